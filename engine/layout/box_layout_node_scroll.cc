@@ -152,8 +152,10 @@ SubpixelPoint BoxLayoutNode::ScrollOffset() const {
 IntPoint BoxLayoutNode::ScrollOrigin() const {
   if (!HasScrollableArea()) return {};
   // A clipping box's overflow is cut off on the side it cannot reach, so only the reachable
-  // side's distance is ever positive.
-  const runtime_base::SubpixelRect overflow = ScrollableOverflowRect();
+  // side's distance is ever positive. The overflow is kept in the box's own space, which a
+  // vertical-rl box runs from its right edge: it reaches out to the left where it shows.
+  const runtime_base::SubpixelRect overflow =
+      runtime_base::FlipForVerticalRl(*this, ScrollableOverflowRect());
   const runtime_base::SubpixelRect client = OverflowClientRect();
   return {std::max(0, (client.x() - overflow.x()).Round()),
           std::max(0, (client.y() - overflow.y()).Round())};

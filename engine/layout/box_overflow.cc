@@ -431,8 +431,14 @@ void BlockContainerBox::AddLineBoxesOverflow(const SubpixelRect& client) {
           const_cast<BlockContainerBox*>(this)->line_boxes()) {
     if (lines->empty()) return;
     const runtime_base::SubpixelPair padding_end{PaddingRight(), PaddingBottom()};
+    // Lines are laid out along their inline axis; a block of vertical lines keeps its own space
+    // with the block axis along x, so each line is taken across it there.
+    const bool vertical = !IsHorizontal();
     for (const runtime_base::RootLineBox& line : lines->lines()) {
-      AddContentOverflowWithin(line.rect, {}, padding_end, client);
+      const SubpixelRect& rect = line.rect;
+      AddContentOverflowWithin(
+          vertical ? SubpixelRect{{rect.y(), rect.x()}, {rect.height(), rect.width()}} : rect, {},
+          padding_end, client);
     }
   }
 }

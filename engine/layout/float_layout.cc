@@ -3,7 +3,9 @@
 // blocks after it flow around it, and a child with clear goes below it. Floats reach into
 // following blocks that are not formatting-context roots, and a root grows to hold its floats.
 // A float among inline content is placed when line layout meets it, no higher than its line.
-// Horizontal writing modes only.
+// Float records keep their places along the lines (x) and across them (y) of the block that
+// lists them; a block of vertical lines has its block axis along x, so every place carried
+// from one block to another is taken along the blocks' own axes.
 
 #include <algorithm>
 #include <memory>
@@ -255,7 +257,7 @@ void BlockFlowBox::RebuildFloatList() {
   if (!block->floats_.empty() || (previous != nullptr && !previous->floats_.empty())) {
     block->PlaceChildInline(this);
   }
-  const SubpixelPoint origin = FrameRect().location;
+  const SubpixelPoint origin{block->ChildLogicalLeft(*this), block->ChildLogicalTop(*this)};
   const SubpixelLength margin_left = OutsetsLogicalLeft(geometry().margins, IsHorizontal());
   // The parent's floats (its own, and those hanging out of the blocks before this one).
   const bool parent_floats_may_intrude =
@@ -269,8 +271,8 @@ void BlockFlowBox::RebuildFloatList() {
   // The floats of the block before it that reach below its top.
   if (previous != nullptr && !previous->floats_.empty() &&
       LogicalTop() < previous->LogicalTop() + previous->LowestFloatBottom(kClearBoth)) {
-    CopyIntrudingFloats(*previous, origin.x() - margin_left - previous->FrameRect().x(),
-                        origin.y() - previous->FrameRect().y());
+    CopyIntrudingFloats(*previous, origin.x() - margin_left - block->ChildLogicalLeft(*previous),
+                        origin.y() - block->ChildLogicalTop(*previous));
   }
   mark_if_intruding_left();
 }
@@ -392,7 +394,7 @@ SubpixelLength BlockFlowBox::PositionFloat(BoxLayoutNode* child, SubpixelLength 
           WritingModeOf() == runtime_base::kVerticalRightToLeftWritingMode ? m.right : m.left;
       placed = SubpixelPoint{location.y() + before, location.x() + m.top};
     }
-    child->geometry().frame_rect.location = placed + child->RelativeOffset();
+    child->geometry().frame_rect.location = placed + OffsetInOwnSpace(child->RelativeOffset());
   };
   const SubpixelLength laid_out_top = child->FrameRect().y();
   place();
@@ -476,7 +478,7 @@ void BlockFlowBox::CopyOverhangingFloats(BoxLayoutNode* child, bool make_child_p
   if (!child->IsBlockFlow()) return;
   auto* block = static_cast<BlockFlowBox*>(child);
   if (block->floats_.empty() || block->EstablishesFormattingContext()) return;
-  const SubpixelPoint origin = child->FrameRect().location;
+  const SubpixelPoint origin{ChildLogicalLeft(*child), ChildLogicalTop(*child)};
   const LayoutNode* own_layer = EnclosingSelfPaintingLayerBox(this);
   for (size_t i = 0; i < block->floats_.records().size(); ++i) {
     FloatEntry& entry = block->floats_.record_at(i);
@@ -509,8 +511,8 @@ void BlockFlowBox::RecordLowestChildFloat(BoxLayoutNode* child) {
   if (block->floats_.empty() || block->EstablishesFormattingContext()) return;
   const FloatEntry* last = LastFloat(block->floats_);
   if (last == nullptr || !last->placed || ContainsFloat(last->box)) return;
-  FloatEntry copy = CopyFloatEntry(*last, child->FrameRect().location, /*should_paint=*/false,
-                                   /*is_descendant=*/true);
+  FloatEntry copy = CopyFloatEntry(*last, {ChildLogicalLeft(*child), ChildLogicalTop(*child)},
+                                   /*should_paint=*/false, /*is_descendant=*/true);
   copy.lowest_non_overhanging = true;
   FloatSetAdd(CreateFloatSet(), copy);
 }
@@ -541,12 +543,19 @@ SubpixelLength BlockFlowBox::LogicalHeightWithFloats() const {
   return std::max(LogicalHeightWithOverflow(), LowestFloatBottom(kClearBoth));
 }
 
+// Where the float's border box lies in this block's box space: a block of vertical lines keeps
+// the float's block position along x, past its before margin (the right one in vertical-rl,
+// whose children's places run from its right edge), and its place along the lines down y.
 SubpixelLength BlockFlowBox::FloatXIncludingMargin(const FloatEntry& entry) const {
-  return entry.rect.x() + entry.box->geometry().margins.left;
+  const runtime_base::BoxOutsets& m = entry.box->geometry().margins;
+  if (IsHorizontal()) return entry.rect.x() + m.left;
+  return entry.rect.y() +
+         (WritingModeOf() == runtime_base::kVerticalRightToLeftWritingMode ? m.right : m.left);
 }
 
 SubpixelLength BlockFlowBox::FloatYIncludingMargin(const FloatEntry& entry) const {
-  return entry.rect.y() + entry.box->geometry().margins.top;
+  const runtime_base::BoxOutsets& m = entry.box->geometry().margins;
+  return (IsHorizontal() ? entry.rect.y() : entry.rect.x()) + m.top;
 }
 
 SubpixelPoint BlockFlowBox::FlipFloatForWritingMode(const FloatEntry& entry,

@@ -130,6 +130,13 @@ class BlockFlowBox : public BlockContainerBox {
   SubpixelLength ChildLogicalWidth(const BoxLayoutNode& child) const {
     return IsHorizontal() ? child.FrameRect().width() : child.FrameRect().height();
   }
+  // A move on the page (a relative offset) in the space this block keeps its children's places
+  // in: a vertical-rl block keeps them from its right edge, so a move to the right is the other
+  // way there.
+  runtime_base::SubpixelPoint OffsetInOwnSpace(runtime_base::SubpixelPoint offset) const {
+    if (WritingModeOf() != runtime_base::kVerticalRightToLeftWritingMode) return offset;
+    return {SubpixelLength() - offset.x(), offset.y()};
+  }
 
   // --- Margin collapsing values (defaults from the box's own margins) ---
   SubpixelLength PositiveBeforeMargin() const;

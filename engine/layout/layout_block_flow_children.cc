@@ -180,7 +180,7 @@ void BlockFlowBox::ChildLayoutStep(BoxLayoutNode* child, BlockChildrenPass& pass
     if (forced != SubpixelLength()) SetFirstForcedBreakOffset(new_top + forced);
   }
   // A relatively positioned child moves from where the flow put it; what follows does not.
-  const runtime_base::SubpixelPoint offset = child->RelativeOffset();
+  const runtime_base::SubpixelPoint offset = OffsetInOwnSpace(child->RelativeOffset());
   if (offset != runtime_base::SubpixelPoint()) {
     child->geometry().frame_rect.location = child->FrameRect().location + offset;
   }

@@ -286,6 +286,10 @@ namespace {
 // moves them where their line puts them.
 class AtomicInlineBoxes final : public runtime_base::AtomicInlineLayout {
  public:
+  // Whether `box`'s lines run across those of `block`, the block whose line it sits on.
+  static bool RunsAcrossLines(const BoxLayoutNode& box, const BlockContainerBox* block) {
+    return block != nullptr && block->IsHorizontal() != box.IsHorizontal();
+  }
   Metrics LayOut(runtime_base::LayoutNodeBase& node) override {
     auto& box = static_cast<BoxLayoutNode&>(static_cast<LayoutNode&>(node));
     BoxLayoutNode::ComputeChildBlockMargins(&box);
@@ -297,6 +301,13 @@ class AtomicInlineBoxes final : public runtime_base::AtomicInlineLayout {
     metrics.width = box.MarginStart() + box.LogicalWidth() + box.MarginEnd();
     // On vertical lines the box stands across the line as wide as it is.
     const BlockContainerBox* block = box.ContainingBlock();
+    // A box whose lines run the other way takes its own height along a horizontal line and its
+    // width along a vertical one, with the margins on those sides.
+    if (RunsAcrossLines(box, block)) {
+      const runtime_base::BoxOutsets& m = box.geometry().margins;
+      metrics.width = block->IsHorizontal() ? m.left + box.FrameRect().width() + m.right
+                                            : m.top + box.FrameRect().height() + m.bottom;
+    }
     const BoxLayoutNode::LineDirection direction = block != nullptr && !block->IsHorizontal()
                                                        ? BoxLayoutNode::kVerticalLines
                                                        : BoxLayoutNode::kHorizontalLines;
@@ -350,12 +361,36 @@ class AtomicInlineBoxes final : public runtime_base::AtomicInlineLayout {
     if (const BlockContainerBox* block = box.ContainingBlock()) {
       offset = offset + InlineAncestorsRelativeOffset(box, *block);
     }
+    // The offset moves the box on the page. Vertical lines are laid out along their inline axis
+    // and shown turned, each box mirrored across its line's extent: a move down the page is a
+    // move along the line, and a move to the right one towards the line's top side.
+    const BlockContainerBox* block = box.ContainingBlock();
+    const bool vertical = block != nullptr && !block->IsHorizontal();
+    const SubpixelLength offset_along = vertical ? offset.y() : offset.x();
+    const SubpixelLength offset_across = vertical ? SubpixelLength() - offset.x() : offset.y();
+    if (RunsAcrossLines(box, block)) {
+      // Its own axes are the line's the other way round: its top is the place along the line,
+      // after the margin on the line's left side (the top one on a vertical line), and its left
+      // the place across the line, after the margin on the line's before side (the right one in
+      // vertical-rl, whose places run from the right).
+      const runtime_base::BoxOutsets& m = box.geometry().margins;
+      SubpixelLength along = m.left;
+      SubpixelLength across = m.top;
+      if (vertical) {
+        along = m.top;
+        across = block->WritingModeOf() == runtime_base::kVerticalRightToLeftWritingMode ? m.right
+                                                                                         : m.left;
+      }
+      box.SetLogicalTop(location.first + along + offset_along);
+      box.SetLogicalLeft(location.second + across + offset_across);
+      return;
+    }
     // The line is laid out from the left: the box starts after its left margin, which is its
     // end one from right to left (for an atomic box on the line as for a block inside an inline
     // box, whose margins fill its line).
     const SubpixelLength left_margin = box.IsLeftToRight() ? box.MarginStart() : box.MarginEnd();
-    box.SetLogicalLeft(location.first + left_margin + offset.x());
-    box.SetLogicalTop(location.second + box.MarginBefore() + offset.y());
+    box.SetLogicalLeft(location.first + left_margin + offset_along);
+    box.SetLogicalTop(location.second + box.MarginBefore() + offset_across);
   }
 };
 

@@ -126,10 +126,21 @@ std::vector<SubpixelRect> AbsoluteRects(const LayoutNode& node) {
         runtime_base::GeometryMappingState::ToDocument(*block);
     mapping.AddOffset(SubpixelPoint{} - block->ContentsScrollOffset() +
                       FixedContentOffset(static_cast<const LayoutNode&>(*block)));
-    block->line_boxes()->ForEachInlineBoxPartOf(
-        &node, [&](const runtime_base::InlineBoxFragment& fragment) {
-          rects.push_back(mapping.MapRect(fragment.rect));
-        });
+    if (runtime_base::HasVerticalLines(*block)) {
+      // Vertical lines are laid out horizontally and shown turned: each piece turns with its line.
+      for (const runtime_base::RootLineBox& line : block->line_boxes()->lines()) {
+        for (const runtime_base::InlineBoxFragment& fragment : line.inline_boxes) {
+          if (fragment.node != &node) continue;
+          rects.push_back(mapping.MapRect(runtime_base::LineRectToPhysical(
+              *block, line.line_top(), line.logical_height(), fragment.rect)));
+        }
+      }
+    } else {
+      block->line_boxes()->ForEachInlineBoxPartOf(
+          &node, [&](const runtime_base::InlineBoxFragment& fragment) {
+            rects.push_back(mapping.MapRect(fragment.rect));
+          });
+    }
     if (!rects.empty()) return rects;
   }
   // One no line holds (its content lies in boxes of its own) shows what lies inside it: its

@@ -145,7 +145,9 @@ class HitTestPruner final : public runtime_base::PaintLayerPruner {
 
   bool PrunesSubtree(const runtime_base::LayoutNodeBase& node,
                      const SubpixelRect& border_box) const override {
-    const SubpixelRect ink = AsBox(node).InkOverflowRect();
+    // The overflow is kept in the box's own space, which a vertical-rl box runs from its right
+    // edge; the location is tested where the box shows.
+    const SubpixelRect ink = runtime_base::FlipForVerticalRl(node, AsBox(node).InkOverflowRect());
     return !location_.Intersects({ink.location + border_box.location, ink.size});
   }
   bool HoldsNoPositionedBox(const runtime_base::LayoutNodeBase& node) const override {

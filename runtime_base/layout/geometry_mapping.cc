@@ -76,11 +76,27 @@ SubpixelPoint PhysicalFrameLocation(const LayoutNodeBase& node) {
       placing->line_boxes() != nullptr) {
     // Vertical-lr lines stand from the left but each is still turned clockwise, its first side
     // (where the text's tops face) to the right: a box on one is mirrored within its line.
+    // The line is the one the box starts on; a box moved off its line by a relative offset
+    // belongs to the nearest one.
     const SubpixelRect& rect = geometry->frame_rect;
+    const RootLineBox* nearest = nullptr;
+    SubpixelLength nearest_distance;
     for (const RootLineBox& line : placing->line_boxes()->lines()) {
       const SubpixelLength top = line.line_top();
-      if (rect.x() < top || rect.x() >= top + line.logical_height()) continue;
-      return SubpixelPoint{top + top + line.logical_height() - rect.x() - rect.width(), rect.y()};
+      const SubpixelLength bottom = top + line.logical_height();
+      const SubpixelLength distance =
+          rect.x() < top ? top - rect.x()
+                         : (rect.x() >= bottom ? rect.x() - bottom : SubpixelLength());
+      if (nearest == nullptr || distance < nearest_distance) {
+        nearest = &line;
+        nearest_distance = distance;
+      }
+      if (distance == SubpixelLength()) break;
+    }
+    if (nearest != nullptr) {
+      const SubpixelLength top = nearest->line_top();
+      return SubpixelPoint{top + top + nearest->logical_height() - rect.x() - rect.width(),
+                           rect.y()};
     }
   }
   return FlipForVerticalRl(*placing, geometry->frame_rect).location;

@@ -252,5 +252,204 @@ TEST_F(VerticalFlowFrameTest, ReplacedBoxesStandDownTheirLine) {
   }
 }
 
+// An inline box on vertical lines reads the rectangles of its pieces where its lines show them:
+// turned with the line, as its text is.
+TEST_F(VerticalFlowFrameTest, InlineBoxesReadTheirPiecesWhereTheirLinesShow) {
+  struct Case {
+    const char* mode;
+    const char* span;    // the span's bounding rectangle
+    const char* pieces;  // its two pieces, on the first and second lines
+  } cases[] = {
+      {"vertical-rl", "180,0,20,100", "190,80,10,20 180,0,10,10"},
+      {"vertical-lr", "0,0,20,100", "0,80,10,20 10,0,10,10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    frame_ = NewFrame("https", "a.example");
+    ShowTextPage("<div id=flow style='writing-mode:" + std::string(c.mode) +
+                 ";width:200px;height:100px'>abcdefg <span id=s>ij k</span></div>");
+    EXPECT_EQ(Run("(() => { const b = s.getBoundingClientRect();"
+                  "return [b.left, b.top, b.width, b.height].join(); })()"),
+              c.span);
+    EXPECT_EQ(Run("Array.from(s.getClientRects(), b => [b.left, b.top, b.width, b.height].join())"
+                  ".join(' ')"),
+              c.pieces);
+  }
+}
+
+// A box whose lines run the other way stands on a line by its own sides: a horizontal block
+// 16 wide and 20 high on a vertical line takes 20px down the line and 16 across it, and the
+// text after it follows below it; a vertical block on a horizontal line takes its width along
+// the line and its height across it.
+TEST_F(VerticalFlowFrameTest, BoxesOfTheOtherModeStandOnALineByTheirOwnSides) {
+  struct Case {
+    const char* mode;
+    const char* box_mode;
+    const char* box;     // the inline block's border box
+    const char* after;   // the text after it, as the page reads it
+    int line_x, line_y;  // a point on the box
+  } cases[] = {
+      {"vertical-rl", "horizontal-tb", "184,20 16x20", "182,40,10,20", 190, 30},
+      {"vertical-lr", "horizontal-tb", "2,20 16x20", "0,40,10,20", 8, 30},
+      {"horizontal-tb", "vertical-rl", "20,0 16x20", "36,12,20,10", 30, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    frame_ = NewFrame("https", "a.example");
+    ShowTextPage("<div id=flow style='writing-mode:" + std::string(c.mode) +
+                 ";width:200px;height:100px'>ab<span id=ib style='display:inline-block;"
+                 "writing-mode:" +
+                 c.box_mode +
+                 ";width:16px;height:20px;background:blue'></span><span id=t>ef</span></div>");
+    EXPECT_EQ(Rect("ib"), c.box);
+    EXPECT_EQ(Run("(() => { const b = t.getBoundingClientRect();"
+                  "return [b.left, b.top, b.width, b.height].join(); })()"),
+              c.after);
+    EXPECT_EQ(HitAt(c.line_x, c.line_y), "ib");
+    PaintView();
+    EXPECT_EQ(Pixel(c.line_x, c.line_y), 0xFF0000FFu);
+  }
+}
+
+// A float reaching past the end of the block that holds it stands beside the lines of the blocks
+// after it, measured along their block axis: a 30px float in a block one line across holds
+// back the first two lines of the next block down to its foot, and the third line starts at
+// the top again. The float is painted and hit where it shows, in the flow that holds both.
+TEST_F(VerticalFlowFrameTest, FloatsHangingOutOfABlockStandBesideTheLinesAfterIt) {
+  struct Case {
+    const char* mode;
+    const char* float_box;  // the float's border box
+    const char* x_line;     // the line beside it in its own block
+    const char* lines[3];   // the next block's lines
+    int float_x;            // a point on the float
+  } cases[] = {
+      {"vertical-rl",
+       "160,0 30x20",
+       "180,20,10,10",
+       {"170,20,10,20", "160,20,10,20", "150,0,10,20"},
+       165},
+      {"vertical-lr",
+       "10,0 30x20",
+       "10,20,10,10",
+       {"20,20,10,20", "30,20,10,20", "40,0,10,20"},
+       35},
+  };
+  constexpr uint32_t kBlue = 0xFF0000FFu;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    frame_ = NewFrame("https", "a.example");
+    ShowTextPage("<div id=flow style='writing-mode:" + std::string(c.mode) +
+                 ";width:200px;height:100px'><p id=z style='margin:0'>z</p><div id=d1>"
+                 "<div id=f style='float:left;width:30px;height:20px;background:blue'></div>"
+                 "<span id=x>x</span></div><div id=d2><span id=l0>ab</span><br>"
+                 "<span id=l1>cd</span><br><span id=l2>ef</span></div></div>");
+    EXPECT_EQ(Rect("f"), c.float_box);
+    const auto client = [&](const std::string& id) {
+      return Run(
+          "(() => { const b = " + id +
+          ".getBoundingClientRect(); return [b.left, b.top, b.width, b.height].join(); })()");
+    };
+    EXPECT_EQ(client("x"), c.x_line);
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(client("l" + std::to_string(i)), c.lines[i]);
+    }
+    EXPECT_EQ(HitAt(c.float_x, 5), "f");
+    EXPECT_EQ(Run("document.elementFromPoint(" + std::to_string(c.float_x) + ", 15).id"), "f");
+    PaintView();
+    EXPECT_EQ(Pixel(c.float_x, 5), kBlue);
+    EXPECT_EQ(Pixel(c.float_x, 15), kBlue);
+    EXPECT_NE(Pixel(c.float_x, 25), kBlue);
+  }
+}
+
+// Lines reaching past a block of vertical lines make it scroll down the page, along them, and
+// across the block when they stand past its far side: a word 15 squares long in a block 100px
+// high reaches 150px down, and six lines in a child 30px across stand 60px across the block.
+TEST_F(VerticalFlowFrameTest, LinesPastTheBlockReachAlongAndAcrossIt) {
+  struct Case {
+    const char* mode;
+    const char* text;
+    const char* sizes;  // scrollWidth, scrollHeight
+  } cases[] = {
+      {"vertical-rl", "abcdefghijklmno", "50,150"},
+      {"vertical-lr", "abcdefghijklmno", "50,150"},
+      {"vertical-rl", "a<br>b<br>c<br>d<br>e<br>f", "60,100"},
+      {"vertical-lr", "a<br>b<br>c<br>d<br>e<br>f", "60,100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + c.text);
+    frame_ = NewFrame("https", "a.example");
+    ShowTextPage("<div id=flow style='writing-mode:" + std::string(c.mode) +
+                 ";width:50px;height:100px;overflow:hidden'><div style='width:" +
+                 (std::string(c.text).find('<') == std::string::npos ? "10px" : "30px") + "'>" +
+                 c.text + "</div></div>");
+    EXPECT_EQ(Run("[flow.scrollWidth, flow.scrollHeight].join()"), c.sizes);
+  }
+}
+
+// Relatively positioned boxes in a block of vertical lines move by their offsets on the page:
+// left and top move them right and down whatever the mode, a block child, a box on a line and
+// a float alike.
+TEST_F(VerticalFlowFrameTest, RelativeOffsetsMoveBoxesOnThePage) {
+  struct Case {
+    const char* mode;
+    const char* block;         // the block child, moved 3 right and 5 down
+    const char* inline_block;  // the inline block on the next line, moved the same
+    const char* float_box;     // a float in the block after it, moved the same
+  } cases[] = {
+      {"vertical-rl", "193,5 10x100", "183,25 10x20", "173,5 10x10"},
+      {"vertical-lr", "3,5 10x100", "13,25 10x20", "23,5 10x10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    frame_ = NewFrame("https", "a.example");
+    ShowTextPage(
+        "<div id=flow style='writing-mode:" + std::string(c.mode) +
+        ";width:200px;height:100px'><div id=b style='position:relative;left:3px;"
+        "top:5px'>a</div><div>ab<span id=ib style='display:inline-block;"
+        "position:relative;left:3px;top:5px'>cd</span></div><div><div id=rf style='float:left;"
+        "position:relative;left:3px;top:5px;width:10px;height:10px'></div></div></div>");
+    EXPECT_EQ(Rect("b"), c.block);
+    EXPECT_EQ(Rect("ib"), c.inline_block);
+    EXPECT_EQ(Rect("rf"), c.float_box);
+  }
+}
+
+// A scroller of vertical-rl lines has its content stand from its right edge and reach out to the
+// left: it starts scrolled to its right end (scrollLeft at its greatest) and scrolls left to
+// reach the rest; a vertical-lr one reaches out to the right from a scrollLeft of 0. An 80px
+// line in a 30px scroller can be scrolled 50px either way.
+TEST_F(VerticalFlowFrameTest, AScrollerReachesTheOverflowOnItsFarSide) {
+  struct Case {
+    const char* mode;
+    const char* initial;  // scrollLeft, and where the content's left edge shows
+    int far_left;         // the scrollLeft that shows the content's left edge
+    int near_right;       // ... and its right edge
+  } cases[] = {
+      {"vertical-rl", "50,-50", 0, 50},
+      {"vertical-lr", "0,0", 0, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    frame_ = NewFrame("https", "a.example");
+    ShowTextPage("<div id=s style='writing-mode:" + std::string(c.mode) +
+                 ";overflow:auto;width:30px;height:50px'><div id=w style='width:80px;height:10px;"
+                 "background:blue'></div></div>");
+    const std::string left = "(w.getBoundingClientRect().left - s.getBoundingClientRect().left)";
+    EXPECT_EQ(Run("[s.scrollLeft, " + left + "].join()"), c.initial);
+    EXPECT_EQ(Run("s.scrollLeft = " + std::to_string(c.far_left) + "; [s.scrollLeft, " + left +
+                  "].join()"),
+              std::to_string(c.far_left) + ",0");
+    EXPECT_EQ(HitAt(2, 5), "w");
+    EXPECT_EQ(Run("s.scrollLeft = " + std::to_string(c.near_right) + "; [s.scrollLeft, " + left +
+                  "].join()"),
+              std::to_string(c.near_right) + ",-50");
+    EXPECT_EQ(HitAt(28, 5), "w");
+    PaintView();
+    EXPECT_EQ(Pixel(28, 5), 0xFF0000FFu);
+  }
+}
+
 }  // namespace
 }  // namespace engine
