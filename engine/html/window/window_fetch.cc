@@ -289,8 +289,9 @@ bool ReadChoice(v8::Isolate* isolate, v8::Local<v8::Value> value,
 
 // Builds a request from fetch's or Request's arguments: `input` a URL (resolved against the
 // document's base) or a Request, `init` the options.
-StepResult BuildRequest(v8::Isolate* isolate, v8::Local<v8::Value> input, v8::Local<v8::Value> init,
-                        FetchRequest* request, FetchFailure* failure) {
+StepResult BuildRequestFrom(v8::Isolate* isolate, v8::Local<v8::Value> input,
+                            v8::Local<v8::Value> init, FetchRequest* request, FetchFailure* failure,
+                            bool* body_from_init) {
   Document* document = CurrentDocument(isolate);
   auto* headers = MakeGarbageCollected<FetchHeaders>(FetchHeaderGuard::kRequest);
   request->headers = headers;
@@ -379,6 +380,7 @@ StepResult BuildRequest(v8::Isolate* isolate, v8::Local<v8::Value> input, v8::Lo
     }
     std::string content_type;
     request->body = FetchBody();
+    *body_from_init = true;
     if (ExtractBody(isolate, body_init, &request->body, &content_type) != StepResult::kDone) {
       return StepResult::kThrew;
     }
@@ -387,6 +389,21 @@ StepResult BuildRequest(v8::Isolate* isolate, v8::Local<v8::Value> input, v8::Lo
     }
   }
   return StepResult::kDone;
+}
+
+// The same, and a request made from another takes that one's body: the other's body is used
+// from then on (it is sent, or read, once), unless the options gave a body of their own.
+StepResult BuildRequest(v8::Isolate* isolate, v8::Local<v8::Value> input, v8::Local<v8::Value> init,
+                        FetchRequest* request, FetchFailure* failure) {
+  FetchRequest* from = NativeOf<FetchRequest>(input);
+  bool body_from_init = false;
+  const StepResult result =
+      BuildRequestFrom(isolate, input, init, request, failure, &body_from_init);
+  if (result == StepResult::kDone && from != nullptr && from != request && from->body.bytes &&
+      !body_from_init) {
+    from->body.used = true;
+  }
+  return result;
 }
 
 // A promise of the current context settled now with `value` (rejected when `reject`).

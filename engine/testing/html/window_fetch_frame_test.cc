@@ -261,6 +261,16 @@ TEST_F(WindowFetchTest, BodiesAreReadOnceInTheWayAsked) {
        "false4"},
       {"new Response(new Uint8Array([104, 105])).text()", "hi"},
       {"new Request('/x', {method: 'PUT', body: 'y'}).text()", "y"},
+      // A request's body goes with the first fetch or request made from it.
+      {"(() => { const r = new Request('/b', {method: 'POST', body: 'x'});"
+       " return fetch(r).then(() => String(r.bodyUsed)); })()",
+       "true"},
+      {"(() => { const r = new Request('/b', {method: 'POST', body: 'x'}); new Request(r);"
+       " return fetch(r); })()",
+       "TypeError"},
+      {"(() => { const r = new Request('/b', {method: 'POST', body: 'x'});"
+       " new Request(r, {body: 'y'}); return r.text(); })()",
+       "x"},
       {"Promise.resolve(new Response(null, {status: 204}).status)", "204"},
       {"Promise.resolve().then(() => new Response('x', {status: 204}))", "TypeError"},
       {"Promise.resolve().then(() => new Response('x', {status: 600}))", "RangeError"},
