@@ -27,7 +27,6 @@ namespace {
 const char* const kInputTypeTable[kInputTypeCount] = {
     "",
     "insertText",
-    "insertReplacementText",
     "insertLineBreak",
     "insertParagraph",
     "insertOrderedList",
@@ -37,8 +36,8 @@ const char* const kInputTypeTable[kInputTypeCount] = {
     "insertFromDrop",
     "insertFromYank",
     "insertTranspose",
+    "insertReplacementText",
     "insertCompositionText",
-    "insertLink",
     "deleteWordBackward",
     "deleteWordForward",
     "deleteSoftLineBackward",
@@ -64,6 +63,7 @@ const char* const kInputTypeTable[kInputTypeCount] = {
     "formatIndent",
     "formatOutdent",
     "formatRemove",
+    "formatSetBlockTextDirection",
 };
 
 const RefString& BeforeInputType() {
