@@ -50,17 +50,10 @@ std::vector<StaticRange*> InputEventTargetRanges(Node* node) {
 }
 
 bool IsCancelableForCommand(int32_t input_type) {
-  switch (input_type) {
-    case kInputTypeInsertText:
-    case kInputTypeInsertLineBreak:
-    case kInputTypeInsertParagraph:
-    case kInputTypeInsertReplacementText:
-    case kInputTypeInsertCompositionText:
-      return false;
-    default:
-      break;
-  }
-  return input_type < kInputTypeDeleteWordBackward || input_type > kInputTypeDeleteContentForward;
+  const bool typed = input_type >= kInputTypeInsertText && input_type <= kInputTypeInsertParagraph;
+  const bool replaced_or_deleted =
+      input_type >= kInputTypeInsertReplacementText && input_type <= kInputTypeDeleteContentForward;
+  return !typed && !replaced_or_deleted;
 }
 
 DispatchResult DispatchBeforeInputAt(Node* target, InputEvent* event) {

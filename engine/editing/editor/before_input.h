@@ -9,7 +9,7 @@
 //   kDispatchNotCanceled)
 //     return;                                   // a listener cancelled the edit
 //
-// Input types are the engine's numbering (engine/html/events/input_event.h). Dispatch runs
+// Input types are the numbers of engine/html/events/input_event.h. Dispatch runs
 // script: callers check afterwards that their frame still shows the same document. Main thread.
 
 #ifndef ENGINE_EDITING_EDITOR_BEFORE_INPUT_H_
@@ -22,22 +22,12 @@
 #include "engine/dom/events/event_target.h"
 #include "engine/editing/positions/position_range.h"
 #include "engine/heap/ref_string.h"
+#include "engine/html/events/input_event.h"
 
 namespace engine {
 
-class InputEvent;
 class Node;
 class StaticRange;
-
-// The remaining input type numbers the editing commands pass (the others are in input_event.h).
-inline constexpr int32_t kInputTypeInsertTranspose = 11;
-inline constexpr int32_t kInputTypeDeleteWordBackward = 14;
-inline constexpr int32_t kInputTypeDeleteWordForward = 15;
-inline constexpr int32_t kInputTypeDeleteSoftLineBackward = 16;
-inline constexpr int32_t kInputTypeDeleteSoftLineForward = 17;
-inline constexpr int32_t kInputTypeDeleteHardLineBackward = 18;
-inline constexpr int32_t kInputTypeDeleteHardLineForward = 19;
-inline constexpr int32_t kInputTypeDeleteByDrag = 23;
 
 // Deletion directions.
 inline constexpr int32_t kDeleteForward = 0;

@@ -74,9 +74,9 @@ constexpr SelectionCommandParameters kSelectionModifyCommands[] = {
     {1, 0, 0, false},  // ExtendCharacterForward (46)
     {0, 1, 0, false},  // MoveCharacterBackward (47)
     {1, 1, 0, false},  // ExtendCharacterBackward (48)
-    {0, 2, 0, true},  // MoveCharacterRight (49)
+    {0, 2, 0, true},   // MoveCharacterRight (49)
     {1, 2, 0, false},  // ExtendCharacterRight (50)
-    {0, 3, 0, true},  // MoveCharacterLeft (51)
+    {0, 3, 0, true},   // MoveCharacterLeft (51)
     {1, 3, 0, false},  // ExtendCharacterLeft (52)
     {0, 0, 1, false},  // MoveWordForward (53)
     {1, 0, 1, false},  // ExtendWordForward (54)
@@ -86,9 +86,9 @@ constexpr SelectionCommandParameters kSelectionModifyCommands[] = {
     {1, 2, 1, false},  // ExtendWordRight (58)
     {0, 3, 1, false},  // MoveWordLeft (59)
     {1, 3, 1, false},  // ExtendWordLeft (60)
-    {0, 0, 3, true},  // MoveLineDown (61)
+    {0, 0, 3, true},   // MoveLineDown (61)
     {1, 0, 3, false},  // ExtendLineDown (62)
-    {0, 1, 3, true},  // MoveLineUp (63)
+    {0, 1, 3, true},   // MoveLineUp (63)
     {1, 1, 3, false},  // ExtendLineUp (64)
     {0, 0, 4, false},  // MoveParagraphForward (65)
     {1, 0, 4, false},  // ExtendParagraphForward (66)
@@ -117,10 +117,10 @@ constexpr SelectionCommandParameters kSelectionModifyCommands[] = {
 };
 constexpr uint32_t kFirstPageMoveId = 89;
 constexpr std::pair<int32_t, int32_t> kPageMoveCommands[] = {
-    {0,1},  // MovePageDown (89)
-    {1,1},  // ExtendPageDown (90)
-    {0,0},  // MovePageUp (91)
-    {1,0},  // ExtendPageUp (92)
+    {0, 1},  // MovePageDown (89)
+    {1, 1},  // ExtendPageDown (90)
+    {0, 0},  // MovePageUp (91)
+    {1, 0},  // ExtendPageUp (92)
 };
 
 template <size_t kIndex>
@@ -140,15 +140,16 @@ template <size_t... kIndices>
 constexpr std::array<EditingCommandRecord, sizeof...(kIndices)> MakeModifyRecords(
     std::index_sequence<kIndices...>) {
   return {{{static_cast<uint32_t>(kFirstSelectionModifyId + kIndices),
-            &ExecuteSelectionModifyCommand<kIndices>, &SupportedFromMenuOrKeyBinding, &EnabledWithSelection,
-            &StateNone, &EmptyCommandValue, 0, 0}...}};
+            &ExecuteSelectionModifyCommand<kIndices>, &SupportedFromMenuOrKeyBinding,
+            &EnabledWithSelection, &StateNone, &EmptyCommandValue, 0, 0}...}};
 }
 
 template <size_t... kIndices>
 constexpr std::array<EditingCommandRecord, sizeof...(kIndices)> MakePageRecords(
     std::index_sequence<kIndices...>) {
   return {{{static_cast<uint32_t>(kFirstPageMoveId + kIndices), &ExecutePageMoveCommand<kIndices>,
-            &SupportedFromMenuOrKeyBinding, &EnabledWithSelection, &StateNone, &EmptyCommandValue, 0, 0}...}};
+            &SupportedFromMenuOrKeyBinding, &EnabledWithSelection, &StateNone, &EmptyCommandValue,
+            0, 0}...}};
 }
 
 constexpr auto kModifyRecords = MakeModifyRecords(std::make_index_sequence<kModifyCount>());
@@ -288,7 +289,6 @@ const EditingCommandRecord* StyleOrContentRecordOf(uint32_t id) {
   }
   return nullptr;
 }
-
 
 // --- The commands that replace the selection as a whole, work with the mark, scroll, switch the
 // caret's shape, find and ask the page's client (selection_commands.h). Their ids follow on from
@@ -622,10 +622,9 @@ bool EditingCommand::Execute(const RefString& value, Event* event) const {
       Node* target = EditingEventTarget(document);
       std::optional<StaticRangeList> ranges = TargetRangesForCommand(*this);
       // Insertions, line breaks and deletions cannot be cancelled.
-      const bool cancelable = !((kind >= 1 && kind <= 3) || (kind >= 11 && kind <= 20));
       if (target != nullptr &&
-          FireBeforeInputWithData(target, InputTypeOfCommandKind(kind), RefString(), cancelable,
-                                  ranges ? &*ranges : nullptr) == kDispatchCanceledByListener) {
+          FireBeforeInputForCommand(target, kind, ranges ? &*ranges : nullptr) ==
+              kDispatchCanceledByListener) {
         return true;
       }
     }
@@ -678,28 +677,36 @@ bool ExecuteCommand(FrameEditor& editor, std::string_view name, const RefString&
   return CreateCommand(editor, name).Execute(value, nullptr);
 }
 
-int32_t InputTypeOfCommandKind(InputKind kind) {
-  // The command kinds leave out the replacement text, which the engine's input types number 2, and
-  // number a block's text direction 38, which has no input type.
-  if (kind == 1) return kInputTypeInsertText;
-  if (kind >= 2 && kind <= 37) return kind + 1;
-  return kInputTypeNone;
-}
-
 InputKind InputKindForCommand(uint32_t id, InProcessFrame& frame) {
   switch (id) {
-    case 6: case 127: return 25;
-    case 11: case 12: case 13: return 19;
-    case 14: return 20;
-    case 15: return 15;
-    case 16: return 17;
-    case 17: return 16;
-    case 18: return 18;
-    case 20: return 13;
-    case 21: return 14;
-    case 32: case 42: return 1;
-    case 34: return 6;
-    case 36: return 2;
+    case 6:
+    case 127:
+      return 25;
+    case 11:
+    case 12:
+    case 13:
+      return 19;
+    case 14:
+      return 20;
+    case 15:
+      return 15;
+    case 16:
+      return 17;
+    case 17:
+      return 16;
+    case 18:
+      return 18;
+    case 20:
+      return 13;
+    case 21:
+      return 14;
+    case 32:
+    case 42:
+      return 1;
+    case 34:
+      return 6;
+    case 36:
+      return 2;
     case 37: {
       UpdateStyleAndLayout(frame.document());
       SelectionOwner* owner = SelectionOwner::Of(frame);
@@ -708,17 +715,31 @@ InputKind InputKindForCommand(uint32_t id, InProcessFrame& frame) {
       Node* node = shown.start().AnchorNode();
       return node != nullptr && node->IsRichlyEditableByStyle() ? 3 : 2;
     }
-    case 38: case 40: return 3;
-    case 39: return 4;
-    case 43: return 5;
-    case 44: case 128: return 26;
-    case 107: return 24;
-    case 122: return 28;
-    case 124: return 30;
-    case 125: return 29;
-    case 129: case 131: return 27;
-    case 132: return 23;
-    default: return 0;
+    case 38:
+    case 40:
+      return 3;
+    case 39:
+      return 4;
+    case 43:
+      return 5;
+    case 44:
+    case 128:
+      return 26;
+    case 107:
+      return 24;
+    case 122:
+      return 28;
+    case 124:
+      return 30;
+    case 125:
+      return 29;
+    case 129:
+    case 131:
+      return 27;
+    case 132:
+      return 23;
+    default:
+      return 0;
   }
 }
 
@@ -730,15 +751,25 @@ std::optional<StaticRangeList> TargetRangesForCommand(const EditingCommand& comm
   if (target == nullptr || !target->IsRichlyEditableByStyle()) return std::nullopt;
   // 2.
   switch (command.record()->id) {
-    case 11: case 12: return TargetRangeAfterExtending(frame, kMoveBackward, 0);
-    case 14: return TargetRangeAfterExtending(frame, kMoveForward, 0);
-    case 15: return TargetRangeAfterExtending(frame, kMoveBackward, 3);
-    case 16: return TargetRangeAfterExtending(frame, kMoveBackward, 4);
-    case 17: return TargetRangeAfterExtending(frame, kMoveForward, 3);
-    case 18: return TargetRangeAfterExtending(frame, kMoveForward, 4);
-    case 20: return TargetRangeAfterExtending(frame, kMoveBackward, 1);
-    case 21: return TargetRangeAfterExtending(frame, kMoveForward, 1);
-    default: break;
+    case 11:
+    case 12:
+      return TargetRangeAfterExtending(frame, kMoveBackward, 0);
+    case 14:
+      return TargetRangeAfterExtending(frame, kMoveForward, 0);
+    case 15:
+      return TargetRangeAfterExtending(frame, kMoveBackward, 3);
+    case 16:
+      return TargetRangeAfterExtending(frame, kMoveBackward, 4);
+    case 17:
+      return TargetRangeAfterExtending(frame, kMoveForward, 3);
+    case 18:
+      return TargetRangeAfterExtending(frame, kMoveForward, 4);
+    case 20:
+      return TargetRangeAfterExtending(frame, kMoveBackward, 1);
+    case 21:
+      return TargetRangeAfterExtending(frame, kMoveForward, 1);
+    default:
+      break;
   }
   // 3.
   StaticRangeList ranges = InputEventTargetRanges(target);
@@ -780,8 +811,8 @@ RefString EmptyCommandValue(const EditingCommandRecord&, InProcessFrame&, Event*
 EditingCommand CreateScriptCommand(Document& document, std::string_view name) {
   InProcessFrame* frame = document.frame();
   if (frame == nullptr || frame->document() != &document) return EditingCommand();
-  return EditingCommand(EditingCommandRecordOf(LookupEditingCommandId(name)),
-                        kCommandOriginScript, frame);
+  return EditingCommand(EditingCommandRecordOf(LookupEditingCommandId(name)), kCommandOriginScript,
+                        frame);
 }
 
 EditingCommand CommandForName(Document& document, std::string_view name) {
@@ -816,15 +847,19 @@ class CommandQueryHooks final : public DocumentCommandHooks {
     const EditingCommand command = CommandForName(document, name);
     const bool supported = command.IsSupported();
     switch (query) {
-      case kCommandQuerySupported: return supported;
-      case kCommandQueryEnabled: return supported && command.IsEnabled(nullptr);
-      case kCommandQueryState: return supported && command.State(nullptr) == kCommandStateTrue;
+      case kCommandQuerySupported:
+        return supported;
+      case kCommandQueryEnabled:
+        return supported && command.IsEnabled(nullptr);
+      case kCommandQueryState:
+        return supported && command.State(nullptr) == kCommandStateTrue;
       case kCommandQueryIndeterminate:
         return supported && command.State(nullptr) == kCommandStateMixed;
       case kCommandQueryValue:
         if (value != nullptr) *value = supported ? command.Value(nullptr) : RefString();
         return supported;
-      default: return false;
+      default:
+        return false;
     }
   }
 };

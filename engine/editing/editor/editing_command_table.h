@@ -127,11 +127,8 @@ void UninstallDocumentCommandQueries();
 bool ExecuteCommand(FrameEditor& editor, std::string_view name);
 bool ExecuteCommand(FrameEditor& editor, std::string_view name, const RefString& value);
 
-// The before-input kind of a command id.
+// The before-input kind of a command id: an input type of engine/html/events/input_event.h.
 InputKind InputKindForCommand(uint32_t id, InProcessFrame& frame);
-// The engine's input type (engine/html/events/input_event.h) of a command's input kind: kind 1 is
-// inserted text, kinds 2 to 37 are the input types one above them, any other kind has none.
-int32_t InputTypeOfCommandKind(InputKind kind);
 // The target ranges a user command's before-input event carries; none when it carries none.
 std::optional<StaticRangeList> TargetRangesForCommand(const EditingCommand& command);
 // The range the selection would cover after extending a caret by one step.

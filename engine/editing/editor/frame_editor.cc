@@ -797,9 +797,7 @@ void FrameEditor::SetParagraphWritingDirection(int32_t direction) {
   MutablePropertySet* set = MutablePropertySet::Create(1);
   set->ParseAndSetProperty(kPropertyDirection, Name(keyword), false, nullptr);
   if (set->size() != 0 && CanEditRichly()) {
-    // FIXME: the input type table has no entry for a block's text direction yet; the input
-    // events of the change carry no input type until it does.
-    StyleParagraphs(set, kInputTypeNone);
+    StyleParagraphs(set, kInputTypeFormatSetBlockTextDirection);
   }
 }
 

@@ -47,8 +47,6 @@ constexpr char kJustifyText[] = "justify";
 constexpr char kCenterText[] = "center";
 constexpr char kRightText[] = "right";
 constexpr char kLeftText[] = "left";
-// A block's writing direction has no input type of its own.
-constexpr int32_t kDirectionInputType = kInputTypeNone;
 
 RefString TextOf(const char* text) {
   RefString result;
@@ -117,7 +115,8 @@ bool ApplyDirection(InProcessFrame& frame, uint32_t source, int32_t bidi_keyword
   (void)set->SetIdentifierValue(kPropertyUnicodeBidi, bidi_keyword, false);
   if (direction_keyword != 0)
     (void)set->SetIdentifierValue(kPropertyDirection, direction_keyword, false);
-  if (FrameEditor* editor = FrameEditor::Of(frame)) editor->ApplyStyle(set, kDirectionInputType);
+  if (FrameEditor* editor = FrameEditor::Of(frame))
+    editor->ApplyStyle(set, kInputTypeFormatSetBlockTextDirection);
   return true;
 }
 

@@ -10,13 +10,17 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/gc_tracing.h"
 #include "engine/heap/heap_write_barrier.h"
+#include "engine/html/events/input_event.h"
 
 namespace engine {
 namespace {
 
-// Input kinds that need richly editable content: paragraphs and lists, and everything past
-// deletion by cut (drags, history, formatting).
-bool NeedsRichContent(EditInputType kind) { return (kind >= 4 && kind <= 6) || kind > 22; }
+// Input kinds that need richly editable content: lists, rules, history and formatting; text,
+// line breaks, paragraphs, pastes, drops and deletions pass in plain-text content too.
+bool NeedsRichContent(EditInputType kind) {
+  return (kind >= kInputTypeInsertOrderedList && kind <= kInputTypeInsertHorizontalRule) ||
+         kind > kInputTypeDeleteByDrag;
+}
 
 void BarrierSelection(const void* holder, const DisplaySelection& selection) {
   HeapWriteBarrier(holder, selection.base().AnchorNode());

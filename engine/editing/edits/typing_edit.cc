@@ -36,14 +36,6 @@
 namespace engine {
 namespace {
 
-// The engine's input types of the deletions by granularity (backward, forward).
-constexpr int32_t kInputTypeDeleteWordBackwardKind = 14;
-constexpr int32_t kInputTypeDeleteWordForwardKind = 15;
-constexpr int32_t kInputTypeDeleteSoftLineBackwardKind = 16;
-constexpr int32_t kInputTypeDeleteSoftLineForwardKind = 17;
-constexpr int32_t kInputTypeDeleteHardLineBackwardKind = 18;
-constexpr int32_t kInputTypeDeleteHardLineForwardKind = 19;
-
 constexpr int32_t kWordUnit = 1;
 constexpr int32_t kLineBoundaryUnit = 6;
 constexpr int32_t kParagraphBoundaryUnit = 7;
@@ -839,22 +831,22 @@ EditInputType TypingEdit::InputKind() const {
     case kDeleteBackwardKind:
       switch (granularity_) {
         case kWordUnit:
-          return kInputTypeDeleteWordBackwardKind;
+          return kInputTypeDeleteWordBackward;
         case kLineBoundaryUnit:
-          return kInputTypeDeleteSoftLineBackwardKind;
+          return kInputTypeDeleteSoftLineBackward;
         case kParagraphBoundaryUnit:
-          return kInputTypeDeleteHardLineBackwardKind;
+          return kInputTypeDeleteHardLineBackward;
         default:
           return kInputTypeDeleteContentBackward;
       }
     case kForwardDeleteKind:
       switch (granularity_) {
         case kWordUnit:
-          return kInputTypeDeleteWordForwardKind;
+          return kInputTypeDeleteWordForward;
         case kLineBoundaryUnit:
-          return kInputTypeDeleteSoftLineForwardKind;
+          return kInputTypeDeleteSoftLineForward;
         case kParagraphBoundaryUnit:
-          return kInputTypeDeleteHardLineForwardKind;
+          return kInputTypeDeleteHardLineForward;
         default:
           return kInputTypeDeleteContentForward;
       }

@@ -23,48 +23,65 @@
 namespace engine {
 namespace {
 
-// Entry i is input type number i; entry 0 has no name.
-const char* const kInputTypeTable[kInputTypeCount] = {
-    "",
-    "insertText",
-    "insertReplacementText",
-    "insertLineBreak",
-    "insertParagraph",
-    "insertOrderedList",
-    "insertUnorderedList",
-    "insertHorizontalRule",
-    "insertFromPaste",
-    "insertFromDrop",
-    "insertFromYank",
-    "insertTranspose",
-    "insertCompositionText",
-    "insertLink",
-    "deleteWordBackward",
-    "deleteWordForward",
-    "deleteSoftLineBackward",
-    "deleteSoftLineForward",
-    "deleteHardLineBackward",
-    "deleteHardLineForward",
-    "deleteContentBackward",
-    "deleteContentForward",
-    "deleteByCut",
-    "deleteByDrag",
-    "historyUndo",
-    "historyRedo",
-    "formatBold",
-    "formatItalic",
-    "formatUnderline",
-    "formatStrikeThrough",
-    "formatSuperscript",
-    "formatSubscript",
-    "formatJustifyFull",
-    "formatJustifyCenter",
-    "formatJustifyRight",
-    "formatJustifyLeft",
-    "formatIndent",
-    "formatOutdent",
-    "formatRemove",
+// The input types by number: entry i has number i; entry 0 stands for no input type and has no
+// name.
+struct InputTypeTable {
+  struct Entry {
+    int32_t number;
+    const char* name;
+  };
+  Entry entries[kInputTypeCount];
 };
+
+constexpr InputTypeTable kInputTypes = {{
+    {kInputTypeNone, nullptr},
+    {kInputTypeInsertText, "insertText"},
+    {kInputTypeInsertLineBreak, "insertLineBreak"},
+    {kInputTypeInsertParagraph, "insertParagraph"},
+    {kInputTypeInsertOrderedList, "insertOrderedList"},
+    {kInputTypeInsertUnorderedList, "insertUnorderedList"},
+    {kInputTypeInsertHorizontalRule, "insertHorizontalRule"},
+    {kInputTypeInsertFromPaste, "insertFromPaste"},
+    {kInputTypeInsertFromDrop, "insertFromDrop"},
+    {kInputTypeInsertFromYank, "insertFromYank"},
+    {kInputTypeInsertTranspose, "insertTranspose"},
+    {kInputTypeInsertReplacementText, "insertReplacementText"},
+    {kInputTypeInsertCompositionText, "insertCompositionText"},
+    {kInputTypeDeleteWordBackward, "deleteWordBackward"},
+    {kInputTypeDeleteWordForward, "deleteWordForward"},
+    {kInputTypeDeleteSoftLineBackward, "deleteSoftLineBackward"},
+    {kInputTypeDeleteSoftLineForward, "deleteSoftLineForward"},
+    {kInputTypeDeleteHardLineBackward, "deleteHardLineBackward"},
+    {kInputTypeDeleteHardLineForward, "deleteHardLineForward"},
+    {kInputTypeDeleteContentBackward, "deleteContentBackward"},
+    {kInputTypeDeleteContentForward, "deleteContentForward"},
+    {kInputTypeDeleteByCut, "deleteByCut"},
+    {kInputTypeDeleteByDrag, "deleteByDrag"},
+    {kInputTypeHistoryUndo, "historyUndo"},
+    {kInputTypeHistoryRedo, "historyRedo"},
+    {kInputTypeFormatBold, "formatBold"},
+    {kInputTypeFormatItalic, "formatItalic"},
+    {kInputTypeFormatUnderline, "formatUnderline"},
+    {kInputTypeFormatStrikeThrough, "formatStrikeThrough"},
+    {kInputTypeFormatSuperscript, "formatSuperscript"},
+    {kInputTypeFormatSubscript, "formatSubscript"},
+    {kInputTypeFormatJustifyFull, "formatJustifyFull"},
+    {kInputTypeFormatJustifyCenter, "formatJustifyCenter"},
+    {kInputTypeFormatJustifyRight, "formatJustifyRight"},
+    {kInputTypeFormatJustifyLeft, "formatJustifyLeft"},
+    {kInputTypeFormatIndent, "formatIndent"},
+    {kInputTypeFormatOutdent, "formatOutdent"},
+    {kInputTypeFormatRemove, "formatRemove"},
+    {kInputTypeFormatSetBlockTextDirection, "formatSetBlockTextDirection"},
+}};
+
+constexpr bool EntriesAreInNumberOrder() {
+  for (int32_t i = 0; i < kInputTypeCount; ++i) {
+    if (kInputTypes.entries[i].number != i) return false;
+  }
+  return true;
+}
+static_assert(EntriesAreInNumberOrder(), "input type entry i must have number i");
 
 const RefString& BeforeInputType() {
   static const InternedString* const kType = new InternedString("beforeinput");
@@ -244,13 +261,14 @@ void InstallInputEvent(v8::Isolate* isolate, const ScriptWorld& world,
 
 const char* InputTypeName(int32_t number) {
   if (number < 0 || number >= kInputTypeCount) return "";
-  return kInputTypeTable[number];
+  const char* name = kInputTypes.entries[number].name;
+  return name != nullptr ? name : "";
 }
 
 int32_t InputTypeFromName(const RefString& name) {
   if (name.IsEmpty()) return kInputTypeNone;
-  for (int32_t i = 1; i < kInputTypeCount; ++i) {
-    if (name.EqualsCString(kInputTypeTable[i])) return i;
+  for (const InputTypeTable::Entry& entry : kInputTypes.entries) {
+    if (entry.name != nullptr && name.EqualsCString(entry.name)) return entry.number;
   }
   return kInputTypeNone;
 }

@@ -28,38 +28,49 @@ namespace engine {
 class Range;
 class StaticRange;
 
-// Input type numbers (the entries of InputTypeName); 0 is no input type.
+// Input type numbers (the entries of InputTypeName); 0 is no input type. The editing code passes
+// these numbers as the input kinds of its commands and edits, so the order is fixed: insertions 1
+// to 12, the deletions by unit 13 to 20, cut and drag 21 and 22, history 23 and 24, formatting 25
+// to 38.
 inline constexpr int32_t kInputTypeNone = 0;
 inline constexpr int32_t kInputTypeInsertText = 1;
-inline constexpr int32_t kInputTypeInsertReplacementText = 2;
-inline constexpr int32_t kInputTypeInsertLineBreak = 3;
-inline constexpr int32_t kInputTypeInsertParagraph = 4;
-inline constexpr int32_t kInputTypeInsertOrderedList = 5;
-inline constexpr int32_t kInputTypeInsertUnorderedList = 6;
-inline constexpr int32_t kInputTypeInsertHorizontalRule = 7;
-inline constexpr int32_t kInputTypeInsertFromPaste = 8;
-inline constexpr int32_t kInputTypeInsertFromDrop = 9;
-inline constexpr int32_t kInputTypeInsertFromYank = 10;
+inline constexpr int32_t kInputTypeInsertLineBreak = 2;
+inline constexpr int32_t kInputTypeInsertParagraph = 3;
+inline constexpr int32_t kInputTypeInsertOrderedList = 4;
+inline constexpr int32_t kInputTypeInsertUnorderedList = 5;
+inline constexpr int32_t kInputTypeInsertHorizontalRule = 6;
+inline constexpr int32_t kInputTypeInsertFromPaste = 7;
+inline constexpr int32_t kInputTypeInsertFromDrop = 8;
+inline constexpr int32_t kInputTypeInsertFromYank = 9;
+inline constexpr int32_t kInputTypeInsertTranspose = 10;
+inline constexpr int32_t kInputTypeInsertReplacementText = 11;
 inline constexpr int32_t kInputTypeInsertCompositionText = 12;
-inline constexpr int32_t kInputTypeInsertLink = 13;
-inline constexpr int32_t kInputTypeDeleteContentBackward = 20;
-inline constexpr int32_t kInputTypeDeleteContentForward = 21;
-inline constexpr int32_t kInputTypeDeleteByCut = 22;
-inline constexpr int32_t kInputTypeHistoryUndo = 24;
-inline constexpr int32_t kInputTypeHistoryRedo = 25;
-inline constexpr int32_t kInputTypeFormatBold = 26;
-inline constexpr int32_t kInputTypeFormatItalic = 27;
-inline constexpr int32_t kInputTypeFormatUnderline = 28;
-inline constexpr int32_t kInputTypeFormatStrikeThrough = 29;
-inline constexpr int32_t kInputTypeFormatSuperscript = 30;
-inline constexpr int32_t kInputTypeFormatSubscript = 31;
-inline constexpr int32_t kInputTypeFormatJustifyFull = 32;
-inline constexpr int32_t kInputTypeFormatJustifyCenter = 33;
-inline constexpr int32_t kInputTypeFormatJustifyRight = 34;
-inline constexpr int32_t kInputTypeFormatJustifyLeft = 35;
-inline constexpr int32_t kInputTypeFormatIndent = 36;
-inline constexpr int32_t kInputTypeFormatOutdent = 37;
-inline constexpr int32_t kInputTypeFormatRemove = 38;
+inline constexpr int32_t kInputTypeDeleteWordBackward = 13;
+inline constexpr int32_t kInputTypeDeleteWordForward = 14;
+inline constexpr int32_t kInputTypeDeleteSoftLineBackward = 15;
+inline constexpr int32_t kInputTypeDeleteSoftLineForward = 16;
+inline constexpr int32_t kInputTypeDeleteHardLineBackward = 17;
+inline constexpr int32_t kInputTypeDeleteHardLineForward = 18;
+inline constexpr int32_t kInputTypeDeleteContentBackward = 19;
+inline constexpr int32_t kInputTypeDeleteContentForward = 20;
+inline constexpr int32_t kInputTypeDeleteByCut = 21;
+inline constexpr int32_t kInputTypeDeleteByDrag = 22;
+inline constexpr int32_t kInputTypeHistoryUndo = 23;
+inline constexpr int32_t kInputTypeHistoryRedo = 24;
+inline constexpr int32_t kInputTypeFormatBold = 25;
+inline constexpr int32_t kInputTypeFormatItalic = 26;
+inline constexpr int32_t kInputTypeFormatUnderline = 27;
+inline constexpr int32_t kInputTypeFormatStrikeThrough = 28;
+inline constexpr int32_t kInputTypeFormatSuperscript = 29;
+inline constexpr int32_t kInputTypeFormatSubscript = 30;
+inline constexpr int32_t kInputTypeFormatJustifyFull = 31;
+inline constexpr int32_t kInputTypeFormatJustifyCenter = 32;
+inline constexpr int32_t kInputTypeFormatJustifyRight = 33;
+inline constexpr int32_t kInputTypeFormatJustifyLeft = 34;
+inline constexpr int32_t kInputTypeFormatIndent = 35;
+inline constexpr int32_t kInputTypeFormatOutdent = 36;
+inline constexpr int32_t kInputTypeFormatRemove = 37;
+inline constexpr int32_t kInputTypeFormatSetBlockTextDirection = 38;
 // The number of entries, the empty entry 0 included.
 inline constexpr int32_t kInputTypeCount = 39;
 

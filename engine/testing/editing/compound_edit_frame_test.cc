@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/bindings/conversions/binding_error_state.h"
@@ -124,13 +125,43 @@ TEST_F(CompoundEditTest, WhatApplyRegistersWithTheEditor) {
 
   CaretAt(TextOf("p"), 1);
   bool ran = false;
-  ScriptedEdit* bold = Edit([&ran](ScriptedEdit*, EditAbortFlag*) { ran = true; }, 26);
+  ScriptedEdit* bold =
+      Edit([&ran](ScriptedEdit*, EditAbortFlag*) { ran = true; }, kInputTypeFormatBold);
   EXPECT_FALSE(bold->Apply());
   EXPECT_FALSE(ran);
   EXPECT_EQ(bold->history_entry(), nullptr);
   EXPECT_EQ(Editor().undo_history().undo_size(), 1u);
   // Typing passes the gate in plain-text content.
   EXPECT_TRUE(Edit([](ScriptedEdit*, EditAbortFlag*) {})->Apply());
+}
+
+// In plain-text content only lists, rules, history and formatting are refused; text, line breaks,
+// paragraphs, pastes, drops and every deletion (a drag's too) go ahead.
+TEST_F(CompoundEditTest, PlainTextContentRefusesOnlyRichKinds) {
+  ShowEditablePage("<div id=p contenteditable=plaintext-only>xyz</div>");
+  const std::pair<EditInputType, bool> cases[] = {
+      {kInputTypeNone, true},
+      {kInputTypeInsertLineBreak, true},
+      {kInputTypeInsertParagraph, true},
+      {kInputTypeInsertOrderedList, false},
+      {kInputTypeInsertUnorderedList, false},
+      {kInputTypeInsertHorizontalRule, false},
+      {kInputTypeInsertFromPaste, true},
+      {kInputTypeInsertFromDrop, true},
+      {kInputTypeDeleteContentForward, true},
+      {kInputTypeDeleteByCut, true},
+      {kInputTypeDeleteByDrag, true},
+      {kInputTypeHistoryUndo, false},
+      {kInputTypeFormatBold, false},
+      {kInputTypeFormatSetBlockTextDirection, false},
+  };
+  for (const auto& [kind, runs] : cases) {
+    SCOPED_TRACE(InputTypeName(kind));
+    CaretAt(TextOf("p"), 1);
+    bool ran = false;
+    EXPECT_EQ(Edit([&ran](ScriptedEdit*, EditAbortFlag*) { ran = true; }, kind)->Apply(), runs);
+    EXPECT_EQ(ran, runs);
+  }
 }
 
 // A child starts from its parent's ending selection, moves the whole chain's ending selection,
@@ -233,8 +264,8 @@ TEST_F(CompoundEditTest, NodeOperationsPlaceNodesAndKeepTheirGuards) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ShowEditablePage("<div id=e contenteditable>abc</div>");
-    const Position at = c.offset < 0 ? Position::Make(ById("e"), 1)
-                                     : Position::Make(TextOf("e"), c.offset);
+    const Position at =
+        c.offset < 0 ? Position::Make(ById("e"), 1) : Position::Make(TextOf("e"), c.offset);
     EXPECT_EQ(StepsOf([&](ScriptedEdit* self, EditAbortFlag* abort) {
                 self->InsertAtPosition(LineBreakElement::Create(*frame_->document()), at, abort);
               }),
@@ -316,9 +347,8 @@ TEST_F(CompoundEditTest, RemovalsMovesAndSplitsUndoToTheStartingTree) {
     ShowEditablePage(std::string("<div id=e contenteditable>") + c.inside + "</div>");
     const std::string before = Html("e");
     CaretAt(ById("e"), 0);
-    ScriptedEdit* edit = Edit([&](ScriptedEdit* self, EditAbortFlag* abort) {
-      c.operation(this, self, abort);
-    });
+    ScriptedEdit* edit =
+        Edit([&](ScriptedEdit* self, EditAbortFlag* abort) { c.operation(this, self, abort); });
     EXPECT_TRUE(edit->Apply());
     EXPECT_EQ(Html("e"), c.after);
     EXPECT_TRUE(Editor().Undo());
@@ -407,9 +437,8 @@ TEST_F(CompoundEditTest, TheUndoRingGrowsAndKeepsItsOrder) {
 TEST_F(CompoundEditTest, AnotherDocumentLeavesNothingToUndo) {
   ShowEditablePage("<div id=e contenteditable>abc</div>");
   CaretAt(TextOf("e"), 1);
-  ScriptedEdit* edit = Edit([&](ScriptedEdit* self, EditAbortFlag*) {
-    self->InsertText(TextOf("e"), 0, Str("x"));
-  });
+  ScriptedEdit* edit =
+      Edit([&](ScriptedEdit* self, EditAbortFlag*) { self->InsertText(TextOf("e"), 0, Str("x")); });
   EXPECT_TRUE(edit->Apply());
   GcRootHandle<EditHistoryEntry> old_entry(edit->EnsureHistoryEntry());
   ASSERT_TRUE(Editor().CanUndo());

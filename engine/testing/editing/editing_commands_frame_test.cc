@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "engine/css/properties/style_ids.h"
 #include "engine/css/values/property_set.h"
@@ -14,6 +15,7 @@
 #include "engine/dom/nodes/node.h"
 #include "engine/dom/nodes/tree_traversal.h"
 #include "engine/editing/editing_layer.h"
+#include "engine/editing/editor/before_input.h"
 #include "engine/editing/editor/command_availability.h"
 #include "engine/editing/editor/content_commands.h"
 #include "engine/editing/editor/editing_command_table.h"
@@ -34,29 +36,57 @@ RefString Str(const char* text) {
   return out;
 }
 
-// A command's input kind reaches the page as the engine's input type of the same meaning.
-TEST(EditingCommandInputTypesTest, CommandKindsMapToInputTypes) {
-  struct Case {
-    InputKind kind;
-    int32_t input_type;
-  } cases[] = {
-      {0, kInputTypeNone},
-      {1, kInputTypeInsertText},
-      {2, kInputTypeInsertLineBreak},
-      {3, kInputTypeInsertParagraph},
-      {9, kInputTypeInsertFromYank},
-      {19, kInputTypeDeleteContentBackward},
-      {20, kInputTypeDeleteContentForward},
-      {23, kInputTypeHistoryUndo},
-      {25, kInputTypeFormatBold},
-      {30, kInputTypeFormatSubscript},
-      {37, kInputTypeFormatRemove},
-      {38, kInputTypeNone},
-      {-1, kInputTypeNone},
+// The input kinds the commands and edits pass are the input types of the events, by number: each
+// number the editing code uses reads as its name, and every name finds its number again.
+TEST(EditingCommandInputTypesTest, InputKindsAreTheEventsInputTypes) {
+  const std::pair<int32_t, const char*> cases[] = {
+      {0, ""},
+      {1, "insertText"},
+      {2, "insertLineBreak"},
+      {3, "insertParagraph"},
+      {4, "insertOrderedList"},
+      {6, "insertHorizontalRule"},
+      {7, "insertFromPaste"},
+      {8, "insertFromDrop"},
+      {9, "insertFromYank"},
+      {10, "insertTranspose"},
+      {11, "insertReplacementText"},
+      {12, "insertCompositionText"},
+      {13, "deleteWordBackward"},
+      {15, "deleteSoftLineBackward"},
+      {17, "deleteHardLineBackward"},
+      {19, "deleteContentBackward"},
+      {20, "deleteContentForward"},
+      {21, "deleteByCut"},
+      {22, "deleteByDrag"},
+      {23, "historyUndo"},
+      {24, "historyRedo"},
+      {25, "formatBold"},
+      {28, "formatStrikeThrough"},
+      {30, "formatSubscript"},
+      {31, "formatJustifyFull"},
+      {34, "formatJustifyLeft"},
+      {35, "formatIndent"},
+      {36, "formatOutdent"},
+      {37, "formatRemove"},
+      {38, "formatSetBlockTextDirection"},
+      {39, ""},
+      {-1, ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.kind);
-    EXPECT_EQ(InputTypeOfCommandKind(c.kind), c.input_type);
+  for (const auto& [number, name] : cases) {
+    SCOPED_TRACE(number);
+    EXPECT_STREQ(InputTypeName(number), name);
+  }
+  for (int32_t number = 1; number < kInputTypeCount; ++number) {
+    SCOPED_TRACE(number);
+    EXPECT_EQ(InputTypeFromName(Str(InputTypeName(number))), number);
+  }
+  // A command's before-input event may be cancelled except for typed text, line breaks,
+  // paragraphs, replacement and composition text and the deletions by unit.
+  for (int32_t number = 0; number <= 39; ++number) {
+    SCOPED_TRACE(number);
+    EXPECT_EQ(IsCancelableForCommand(number),
+              !((number >= 1 && number <= 3) || (number >= 11 && number <= 20)));
   }
 }
 
@@ -471,6 +501,51 @@ TEST_F(EditingCommandsTest, CommandsByNameThroughTheFrameEditor) {
   // A menu-only command is not a script's.
   EXPECT_FALSE(CreateScriptCommand(*frame_->document(), "ToggleBold").IsSupported());
   EXPECT_TRUE(CreateScriptCommand(*frame_->document(), "bold").IsSupported());
+}
+
+// The user's commands name what they do in their events: the before-input event of a command's
+// own kind (none for the commands without one), and the input event of the edit it ran.
+TEST_F(EditingCommandsTest, UserCommandsNameTheirInputTypes) {
+  struct Case {
+    const char* command;
+    bool range;
+    const char* before_input;
+    const char* input;
+  } cases[] = {
+      {"MakeTextWritingDirectionRightToLeft", true, "", "formatSetBlockTextDirection"},
+      {"MakeTextWritingDirectionNatural", true, "", "formatSetBlockTextDirection"},
+      {"Strikethrough", true, "formatStrikeThrough", "formatStrikeThrough"},
+      {"Superscript", true, "formatSuperscript", "formatSuperscript"},
+      {"Subscript", true, "formatSubscript", "formatSubscript"},
+      {"Underline", true, "formatUnderline", "formatUnderline"},
+      {"JustifyCenter", true, "", "formatJustifyCenter"},
+      {"JustifyLeft", true, "", "formatJustifyLeft"},
+      {"Indent", true, "", "formatIndent"},
+      {"RemoveFormat", true, "", "formatRemove"},
+      {"InsertOrderedList", false, "insertOrderedList", "insertOrderedList"},
+      {"InsertUnorderedList", false, "insertUnorderedList", "insertUnorderedList"},
+      {"InsertParagraph", false, "insertParagraph", "insertParagraph"},
+      {"InsertLineBreak", false, "insertLineBreak", "insertLineBreak"},
+      {"DeleteWordBackward", false, "deleteWordBackward", "deleteWordBackward"},
+      {"DeleteToEndOfParagraph", false, "deleteHardLineForward", "deleteHardLineForward"},
+      {"Transpose", false, "insertTranspose", "insertTranspose"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    ShowTextPage("<p id=e contenteditable>one two three</p>");
+    Run("document.getElementById('e').focus(); window.types = [];"
+        "addEventListener('beforeinput', e => types.push('before:' + e.inputType));"
+        "addEventListener('input', e => types.push('input:' + e.inputType));");
+    if (c.range) {
+      Select(0, 4, 0, 7);
+    } else {
+      Select(0, 6, 0, 6);
+    }
+    EXPECT_TRUE(Exec(c.command));
+    std::string expected = std::string("input:") + c.input;
+    if (*c.before_input != 0) expected = std::string("before:") + c.before_input + "," + expected;
+    EXPECT_EQ(Run("types.join()"), expected) << Html();
+  }
 }
 
 // A page script's command queries answer through the table.
