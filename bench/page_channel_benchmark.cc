@@ -1,13 +1,25 @@
 // A page's synchronous channel call to the main process and back, each way with 1 KiB (a real
 // `kiln` page process running the page's script), against a plain Unix-socket ping-pong of the
-// same 1 KiB between two threads. One benchmark iteration is a batch of kBatch round trips; the
-// items processed are the round trips.
+// same 1 KiB between two threads, and against the same ping-pong making the thread hops that a
+// page's call makes in the main process: there the I/O thread watches the page's socket, reads
+// each message and hands it to the main thread, whose handler writes the answer; the page's
+// thread writes its call and reads the answer itself. So the caller, the reader and the handler
+// each wake once per call, where the plain ping-pong wakes two threads; once with the caller a
+// thread beside the two and once with it in a child process, as a page is. One benchmark
+// iteration is a batch of kBatch round trips; the items processed are the round trips.
 
 #include <benchmark/benchmark.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -157,6 +169,154 @@ void BM_UnixSocketPingPong(benchmark::State& state) {
   close(pair[1]);
 }
 BENCHMARK(BM_UnixSocketPingPong)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The answering end of the ping-pong split as the main process splits a page's channel: a reader
+// thread waits for the socket in an epoll set, reads each 1 KiB message and queues it for the
+// handler thread (a lock and a wake-up of a waiting thread, as a posted task is), which writes
+// the answer to the socket itself.
+class ReaderAndHandler {
+ public:
+  explicit ReaderAndHandler(int fd) : fd_(fd) {
+    reader_ = std::thread([this] { Read(); });
+    handler_ = std::thread([this] { Handle(); });
+  }
+  // After the other end closed its socket.
+  void Join() {
+    reader_.join();
+    handler_.join();
+  }
+
+ private:
+  void Read() {
+    const int epoll = epoll_create1(EPOLL_CLOEXEC);
+    epoll_event event{};
+    event.events = EPOLLIN;
+    bool open = epoll >= 0 && epoll_ctl(epoll, EPOLL_CTL_ADD, fd_, &event) == 0;
+    while (open) {
+      epoll_event ready{};
+      const int count = epoll_wait(epoll, &ready, 1, -1);
+      if (count < 0 && errno == EINTR) continue;
+      std::string message(kPayloadSize, '\0');
+      open = count > 0 && ReadAll(fd_, message.data(), message.size());
+      if (open) {
+        std::lock_guard<std::mutex> hold(lock_);
+        queue_.push_back(std::move(message));
+        arrived_.notify_one();
+      }
+    }
+    if (epoll >= 0) close(epoll);
+    std::lock_guard<std::mutex> hold(lock_);
+    ended_ = true;
+    arrived_.notify_one();
+  }
+  void Handle() {
+    for (;;) {
+      std::string message;
+      {
+        std::unique_lock<std::mutex> hold(lock_);
+        arrived_.wait(hold, [this] { return ended_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        message = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      if (!WriteAll(fd_, message.data(), message.size())) return;
+    }
+  }
+
+  const int fd_;
+  std::mutex lock_;
+  std::condition_variable arrived_;
+  std::deque<std::string> queue_;
+  bool ended_ = false;
+  std::thread reader_;
+  std::thread handler_;
+};
+
+void BM_UnixSocketPingPongThroughReaderThread(benchmark::State& state) {
+  int pair[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) {
+    state.SkipWithError("socketpair");
+    return;
+  }
+  ReaderAndHandler answering(pair[1]);
+  std::string payload(kPayloadSize, 'x');
+  std::string answer(kPayloadSize, '\0');
+  for (auto _ : state) {
+    for (int i = 0; i < kBatch; ++i) {
+      WriteAll(pair[0], payload.data(), payload.size());
+      ReadAll(pair[0], answer.data(), answer.size());
+    }
+    benchmark::DoNotOptimize(answer.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+  close(pair[0]);
+  answering.Join();
+  close(pair[1]);
+}
+BENCHMARK(BM_UnixSocketPingPongThroughReaderThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same hops with the caller in a child process, as a page process is: the child makes kBatch
+// calls over the socket each time the benchmark asks it to through a pipe, and says when they are
+// done. The child only reads and writes buffers made before it was forked.
+void BM_ChildProcessCallThroughReaderThread(benchmark::State& state) {
+  int pair[2];
+  int ask[2];
+  int told[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+    state.SkipWithError("socketpair");
+    return;
+  }
+  if (pipe2(ask, O_CLOEXEC) != 0 || pipe2(told, O_CLOEXEC) != 0) {
+    state.SkipWithError("pipe");
+    return;
+  }
+  std::string payload(kPayloadSize, 'x');
+  std::string answer(kPayloadSize, '\0');
+  const pid_t child = fork();
+  if (child < 0) {
+    state.SkipWithError("fork");
+    return;
+  }
+  if (child == 0) {
+    close(pair[1]);
+    close(ask[1]);
+    close(told[0]);
+    int32_t calls = 0;
+    while (ReadAll(ask[0], reinterpret_cast<char*>(&calls), sizeof(calls)) && calls > 0) {
+      for (int32_t i = 0; i < calls; ++i) {
+        if (!WriteAll(pair[0], payload.data(), payload.size()) ||
+            !ReadAll(pair[0], answer.data(), answer.size())) {
+          _exit(1);
+        }
+      }
+      if (!WriteAll(told[1], "d", 1)) _exit(1);
+    }
+    _exit(0);
+  }
+  close(pair[0]);
+  close(ask[0]);
+  close(told[1]);
+  {
+    ReaderAndHandler answering(pair[1]);
+    const int32_t calls = kBatch;
+    char done = 0;
+    for (auto _ : state) {
+      if (!WriteAll(ask[1], reinterpret_cast<const char*>(&calls), sizeof(calls)) ||
+          !ReadAll(told[0], &done, 1)) {
+        state.SkipWithError("the calling child stopped");
+        break;
+      }
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+    close(ask[1]);  // the child ends, and with it its end of the socket
+    int status = 0;
+    waitpid(child, &status, 0);
+    answering.Join();
+  }
+  close(told[0]);
+  close(pair[1]);
+}
+BENCHMARK(BM_ChildProcessCallThroughReaderThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
