@@ -12,6 +12,7 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/input/frame_hit_testing.h"
+#include "engine/frame/scrolling/scrollbar.h"
 #include "engine/frame/settings/page_settings.h"
 #include "engine/frame/user_activation_scope.h"
 #include "engine/html/window_object.h"
@@ -92,8 +93,19 @@ void GestureInputHandler::SendMouseMove(const TargetedGestureEvent& gesture,
 }
 
 InputEventResult GestureInputHandler::HandleGestureInFrame(const TargetedGestureEvent& gesture) {
-  // FIXME: a gesture over a scrollbar goes to the scrollbar once hit tests report scrollbars,
-  // and the page's own gesture events come with their event class.
+  // A gesture over a scrollbar is the scrollbar's when it takes it.
+  if (Scrollbar* bar = gesture.result.scrollbar()) {
+    bool keep = false;
+    const IntPoint in_bar =
+        frame_->event_handler().PointInScrollbar(*bar, gesture.event.x, gesture.event.y);
+    if (bar->HandleGesture(gesture.event.header.kind, in_bar,
+                           gesture.event.source_device == runtime_base::kGestureSourceTouchscreen,
+                           &keep)) {
+      if (keep) frame_->event_handler().scroll().set_scrollbar_handling_scroll_gesture(bar);
+      return kInputHandledSuppressed;
+    }
+  }
+  // FIXME: the page's own gesture events come with their event class.
   switch (gesture.event.header.kind) {
     case runtime_base::kGestureTapDown:
       // The page that cancelled this touch's primary pointerdown gets no mouse events for it.
