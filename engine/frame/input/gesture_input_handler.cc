@@ -12,6 +12,7 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/input/frame_hit_testing.h"
+#include "engine/frame/page.h"
 #include "engine/frame/scrolling/scrollbar.h"
 #include "engine/frame/settings/page_settings.h"
 #include "engine/frame/user_activation_scope.h"
@@ -216,12 +217,13 @@ InputEventResult GestureInputHandler::HandleLongPress(const TargetedGestureEvent
     long_tap_should_invoke_context_menu_ = true;
     return kInputHandledByEngine;
   }
-  // A long press in text or editable content selects the word under it; that is its answer.
-  // FIXME: the page's focus controller focuses this frame here once pages have one.
+  // A long press in text or editable content selects the word under it, and this frame takes
+  // the page's focus (keys go to the selection); that is its answer.
   FrameSelectionHooks* selection = frame_->selection();
   if (selection != nullptr && result.inner_node() != nullptr &&
       result.inner_node()->GetLayoutNode() != nullptr &&
       selection->HandleGestureLongPress(SelectionRecordOf(gesture, result))) {
+    if (Page* page = frame_->page()) page->focus_controller().SetFocusedFrame(frame_);
     return kInputHandledByEngine;
   }
   return SendGestureContextMenu(gesture);
