@@ -83,14 +83,14 @@ int32_t FrameOwnerElement::ConnectedSubframeCount(const Node* node) {
 namespace {
 
 // How many frames a page shows at most (one subtree's connected frames are held to the same).
-constexpr int32_t kMaxSubframesPerPage = kMaxConnectedSubframes;
+constexpr int32_t MaxSubframesPerPage() { return kMaxConnectedSubframes; }
 
 }  // namespace
 
 bool FrameOwnerElement::WithinSubframeLimits(Page* page) const {
-  if (page != nullptr && page->subframe_count() >= kMaxSubframesPerPage) {
+  if (page != nullptr && page->subframe_count() >= MaxSubframesPerPage()) {
     ReportRefusedFrame(
-        document(), "the page shows " + std::to_string(kMaxSubframesPerPage) + " frames already");
+        document(), "the page shows " + std::to_string(MaxSubframesPerPage()) + " frames already");
     return false;
   }
   for (const Node* node = this; node != nullptr; node = node->ParentOrShadowHostNode()) {
