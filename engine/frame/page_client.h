@@ -25,6 +25,7 @@ class Element;
 class FrameView;
 class HitTestResult;
 class InProcessFrame;
+class Node;
 struct ViewSize;
 struct ViewportDescription;
 
@@ -104,6 +105,9 @@ class PageClient {
   // shadow trees (the element a page sees under the mouse): the client may show the link there
   // or the element's tooltip. Ignored by default.
   virtual void MouseDidMoveOverElement(InProcessFrame& frame, const HitTestResult& result) {}
+  // A tap in `frame` pressed `node` (retargeted out of user-agent shadow trees): the client may
+  // highlight it. Ignored by default.
+  virtual void DidPressNode(InProcessFrame& frame, Node* node) {}
   // A script asked to print `frame` (ignored by default).
   virtual void Print(InProcessFrame& frame) {}
   // The request-from-page-client editing command hands `frame` to the embedder; the answer is

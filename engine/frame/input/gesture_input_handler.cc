@@ -13,6 +13,7 @@
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/input/frame_hit_testing.h"
 #include "engine/frame/page.h"
+#include "engine/frame/page_client.h"
 #include "engine/frame/scrolling/scrollbar.h"
 #include "engine/frame/settings/page_settings.h"
 #include "engine/frame/user_activation_scope.h"
@@ -170,6 +171,10 @@ InputEventResult GestureInputHandler::HandleTap(const TargetedGestureEvent& gest
     }
   }
   if (current.inner_node() != nullptr) {
+    // The page client hears which node the tap pressed, as the page sees it.
+    HitTestResult pressed = current;
+    pressed.RetargetOutOfUserAgentShadow();
+    frame_->GetPageClient().DidPressNode(*frame_, pressed.inner_node());
     current = HitTestFrameAtContentPoint(*frame_, point, hit_type);
   }
 

@@ -29,6 +29,7 @@
 #include "engine/html/elements/html_style_element.h"
 #include "engine/layout/box_layout_node.h"
 #include "runtime_base/layout/test/test_font_families.h"
+#include "runtime_base/ui/gesture_event_record.h"
 
 namespace engine {
 namespace {
@@ -82,12 +83,20 @@ class RecordingPageClient : public PageClient {
                         ? RefStringToUtf8(static_cast<Element*>(node)->GetAttributeByName(id))
                         : "-");
   }
+  void DidPressNode(InProcessFrame& frame, Node* node) override {
+    RefString id;
+    MakeRefString(&id, "id");
+    pressed.push_back(node != nullptr && node->IsElementNode()
+                          ? RefStringToUtf8(static_cast<Element*>(node)->GetAttributeByName(id))
+                          : "-");
+  }
   void SetToolTip(InProcessFrame& frame, const std::u16string& text, int32_t direction) override {
     tooltips.push_back(std::to_string(text.size()) + "/" + std::to_string(direction));
   }
   std::vector<PlatformCursor> cursors;
   std::vector<std::string> moves;
   std::vector<std::string> tooltips;
+  std::vector<std::string> pressed;
 };
 
 class CursorSelectionTest : public FrameTest {
@@ -268,6 +277,16 @@ TEST_F(CursorSelectionTest, ThePageClientHearsEachMoveAndTheLeaveClearsTheToolti
   EXPECT_TRUE(client_.tooltips.empty());
   handler().HandleMouseLeave(move(-1, -1));
   EXPECT_EQ(client_.tooltips, std::vector<std::string>{"0/1"});
+}
+
+// A tap tells the page client the node it pressed, as the page sees it: an input, not its inner
+// editor.
+TEST_F(CursorSelectionTest, ATapTellsThePageClientTheNodeItPressed) {
+  for (const float y : {10.0f, 205.0f}) {
+    (void)handler().HandleGestureEvent(runtime_base::MakeGestureEventRecord(
+        runtime_base::kGestureTap, 5, y, runtime_base::kGestureSourceTouchscreen));
+  }
+  EXPECT_EQ(client_.pressed, (std::vector<std::string>{"hand", "field"}));
 }
 
 }  // namespace
