@@ -80,11 +80,17 @@ int32_t FrameOwnerElement::ConnectedSubframeCount(const Node* node) {
   return engine::ConnectedSubframeCount(node);
 }
 
+namespace {
+
+// How many frames a page shows at most (one subtree's connected frames are held to the same).
+constexpr int32_t MaxSubframesPerPage() { return kMaxConnectedSubframes; }
+
+}  // namespace
+
 bool FrameOwnerElement::WithinSubframeLimits(Page* page) const {
-  // Note: both limits are one: a page's subframes and one subtree's connected frames.
-  if (page != nullptr && page->subframe_count() >= kMaxConnectedSubframes) {
+  if (page != nullptr && page->subframe_count() >= MaxSubframesPerPage()) {
     ReportRefusedFrame(
-        document(), "the page shows " + std::to_string(kMaxConnectedSubframes) + " frames already");
+        document(), "the page shows " + std::to_string(MaxSubframesPerPage()) + " frames already");
     return false;
   }
   for (const Node* node = this; node != nullptr; node = node->ParentOrShadowHostNode()) {

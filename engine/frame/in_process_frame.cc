@@ -758,7 +758,13 @@ std::unique_ptr<FrameView> InProcessFrame::CreateView(int32_t width, int32_t hei
     if (frame_owner->IsElement() && frame_owner->ContentFrame() == this) {
       frame_owner->SetEmbeddedContentView(view.get());
     }
-    view->set_can_have_scrollbars(frame_owner->ScrollingMode() != 1);
+    // An owner that turns scrolling off leaves the view without scrollbars whatever modes were
+    // asked for; otherwise the modes stand.
+    if (frame_owner->ScrollingMode() == 1) {
+      view->SetCanHaveScrollbars(false);
+    } else {
+      view->set_can_have_scrollbars(true);
+    }
   }
   return view;
 }

@@ -23,7 +23,9 @@ namespace engine {
 
 class Element;
 class FrameView;
+class HitTestResult;
 class InProcessFrame;
+class Node;
 struct ViewSize;
 struct ViewportDescription;
 
@@ -99,6 +101,13 @@ class PageClient {
   // The tooltip shown over `frame`'s view: `text` (empty: none) with its direction (1 left to
   // right, 2 right to left). Ignored by default.
   virtual void SetToolTip(InProcessFrame& frame, const std::u16string& text, int32_t direction) {}
+  // The mouse moved over what `result` found in `frame`'s view, retargeted out of user-agent
+  // shadow trees (the element a page sees under the mouse): the client may show the link there
+  // or the element's tooltip. Ignored by default.
+  virtual void MouseDidMoveOverElement(InProcessFrame& frame, const HitTestResult& result) {}
+  // A tap in `frame` pressed `node` (retargeted out of user-agent shadow trees): the client may
+  // highlight it. Ignored by default.
+  virtual void DidPressNode(InProcessFrame& frame, Node* node) {}
   // A script asked to print `frame` (ignored by default).
   virtual void Print(InProcessFrame& frame) {}
   // The request-from-page-client editing command hands `frame` to the embedder; the answer is

@@ -148,8 +148,10 @@ class DomFrameHooks {
   // frame lies below `frame` (a frame inside it, at any depth, has the focus); null otherwise.
   // The base knows no focus controller: null.
   virtual Element* FocusedFrameOwnerElement(InProcessFrame* frame) { return nullptr; }
-  // The view's layout viewport in CSS pixels; false when the view cannot tell (media queries
-  // then see a 0 x 0 viewport).
+  // The view's layout viewport in the view's own pixels, which lay the document out: the page
+  // zoom is in them (a CSS pixel is the zoom's number of them), as in the boxes' geometry that
+  // intersection rectangles and gradients compare it with; the window divides by the zoom for
+  // its members. False when the view cannot tell (media queries then see a 0 x 0 viewport).
   virtual bool ViewportSize(FrameView* view, double* width, double* height) { return false; }
   // The size viewport-relative lengths are a hundredth of, in CSS pixels with the page zoom
   // taken out; false when the view cannot tell. The base answers the layout viewport's size.

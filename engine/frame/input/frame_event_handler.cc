@@ -322,14 +322,18 @@ InputEventResult FrameEventHandler::HandleMouseMoveEvent(
   HitTestResult result;
   InputEventResult answer = HandleMouseMoveOrLeave(event, last_node, &result, false);
   NoteMouseMoveInContentAreas(result);
-  // FIXME: the page client (tooltips, the link under the mouse) hears of the move once it takes
-  // the notice.
+  // The page client hears what the page sees under the mouse (tooltips, the link there).
+  if (frame_->has_page()) {
+    result.RetargetOutOfUserAgentShadow();
+    frame_->GetPageClient().MouseDidMoveOverElement(*frame_, result);
+  }
   return answer;
 }
 
 void FrameEventHandler::HandleMouseLeave(const runtime_base::NativeMouseInput& event) {
   KILN_TRACE_SCOPE(kInputTraceCategory, "FrameEventHandler::HandleMouseLeave");
-  // FIXME: the page client's tooltip is cleared once it shows tooltips.
+  // The mouse is gone from the view: no tooltip of it stays shown.
+  if (frame_->has_page()) frame_->GetPageClient().SetToolTip(*frame_, std::u16string(), 1);
   (void)HandleMouseMoveOrLeave(event, nullptr, nullptr, /*only_update_hover=*/true);
 }
 

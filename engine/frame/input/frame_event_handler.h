@@ -294,6 +294,12 @@ class FrameEventHandler final : public FrameInput {
  public:
   // The scrollbar last told that the mouse entered it, or null (also once it is gone).
   Scrollbar* last_scrollbar_under_mouse() const { return last_scrollbar_under_mouse_.get(); }
+  // A root-frame position, or `event`'s, in `scrollbar`'s own space.
+  IntPoint PointInScrollbar(const Scrollbar& scrollbar, float x, float y) const;
+  IntPoint PointInScrollbar(const Scrollbar& scrollbar,
+                            const runtime_base::NativeMouseInput& event) const {
+    return PointInScrollbar(scrollbar, event.x, event.y);
+  }
   // A move over `scrollbar` (null: none): when it differs from the last one, the last one hears
   // that the mouse left and, with `set_last`, the new one that it entered. The last one becomes
   // `scrollbar` with `set_last`, else none.
@@ -325,9 +331,6 @@ class FrameEventHandler final : public FrameInput {
   // The scrollable areas under a move hear that the mouse moved over their contents: the view's
   // own.
   void NoteMouseMoveInContentAreas(const HitTestResult& result);
-  // `event`'s position in `scrollbar`'s own space.
-  IntPoint PointInScrollbar(const Scrollbar& scrollbar,
-                            const runtime_base::NativeMouseInput& event) const;
 
   base::WeakLink<Scrollbar> last_scrollbar_under_mouse_;
 };

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/dom/events/wheel_event.h"
+#include "engine/dom/names/geometry_conversions.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node.h"
@@ -20,7 +21,6 @@
 #include "engine/html/window_object.h"
 #include "engine/layout/layout_geometry.h"
 #include "engine/layout/layout_node.h"
-#include "engine/dom/names/geometry_conversions.h"
 
 namespace engine {
 namespace {
@@ -85,9 +85,9 @@ InputEventResult FrameEventHandler::HandleWheelEvent(const runtime_base::WheelEv
   }
   const SubpixelPair point = ContentPointOfRootFramePosition(*frame_, event.mouse.x, event.mouse.y);
   HitTestResult result = HitTestFrameAtContentPoint(*frame_, point, kHitTestReadOnly);
-  // FIXME: over a scrollbar with no node the wheel goes to the document element once hit tests
-  // report scrollbars.
   Node* target = LiftTextNode(result.inner_node());
+  // Over a scrollbar with no node under it, the wheel goes to the document element.
+  if (target == nullptr && result.scrollbar() != nullptr) target = document->documentElement();
 
   if (InProcessFrame* child = ChildFrameOfTarget(target)) {
     InputEventResult child_result = child->event_handler().HandleWheelEvent(event);

@@ -132,10 +132,9 @@ void FrameEventHandler::NoteHoverChangeInScrollableAreas(Node* old_node, Node* n
   if (new_node != nullptr && !in_this_document(old_node)) tell(ViewAreaOfDocumentOf(new_node));
 }
 
-IntPoint FrameEventHandler::PointInScrollbar(const Scrollbar& scrollbar,
-                                             const runtime_base::NativeMouseInput& event) const {
+IntPoint FrameEventHandler::PointInScrollbar(const Scrollbar& scrollbar, float x, float y) const {
   FrameView* view = frame_->view();
-  IntPoint point{FloorToPixel(event.x), FloorToPixel(event.y)};
+  IntPoint point{FloorToPixel(x), FloorToPixel(y)};
   if (view == nullptr) return point;
   // A box's bar sits in the document as laid out: the point goes there through the transforms
   // the box shows through.

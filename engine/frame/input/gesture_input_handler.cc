@@ -12,6 +12,9 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/input/frame_hit_testing.h"
+#include "engine/frame/page.h"
+#include "engine/frame/page_client.h"
+#include "engine/frame/scrolling/scrollbar.h"
 #include "engine/frame/settings/page_settings.h"
 #include "engine/frame/user_activation_scope.h"
 #include "engine/html/window_object.h"
@@ -92,8 +95,19 @@ void GestureInputHandler::SendMouseMove(const TargetedGestureEvent& gesture,
 }
 
 InputEventResult GestureInputHandler::HandleGestureInFrame(const TargetedGestureEvent& gesture) {
-  // FIXME: a gesture over a scrollbar goes to the scrollbar once hit tests report scrollbars,
-  // and the page's own gesture events come with their event class.
+  // A gesture over a scrollbar is the scrollbar's when it takes it.
+  if (Scrollbar* bar = gesture.result.scrollbar()) {
+    bool keep = false;
+    const IntPoint in_bar =
+        frame_->event_handler().PointInScrollbar(*bar, gesture.event.x, gesture.event.y);
+    if (bar->HandleGesture(gesture.event.header.kind, in_bar,
+                           gesture.event.source_device == runtime_base::kGestureSourceTouchscreen,
+                           &keep)) {
+      if (keep) frame_->event_handler().scroll().set_scrollbar_handling_scroll_gesture(bar);
+      return kInputHandledSuppressed;
+    }
+  }
+  // FIXME: the page's own gesture events come with their event class.
   switch (gesture.event.header.kind) {
     case runtime_base::kGestureTapDown:
       // The page that cancelled this touch's primary pointerdown gets no mouse events for it.
@@ -157,6 +171,10 @@ InputEventResult GestureInputHandler::HandleTap(const TargetedGestureEvent& gest
     }
   }
   if (current.inner_node() != nullptr) {
+    // The page client hears which node the tap pressed, as the page sees it.
+    HitTestResult pressed = current;
+    pressed.RetargetOutOfUserAgentShadow();
+    frame_->GetPageClient().DidPressNode(*frame_, pressed.inner_node());
     current = HitTestFrameAtContentPoint(*frame_, point, hit_type);
   }
 
@@ -204,12 +222,13 @@ InputEventResult GestureInputHandler::HandleLongPress(const TargetedGestureEvent
     long_tap_should_invoke_context_menu_ = true;
     return kInputHandledByEngine;
   }
-  // A long press in text or editable content selects the word under it; that is its answer.
-  // FIXME: the page's focus controller focuses this frame here once pages have one.
+  // A long press in text or editable content selects the word under it, and this frame takes
+  // the page's focus (keys go to the selection); that is its answer.
   FrameSelectionHooks* selection = frame_->selection();
   if (selection != nullptr && result.inner_node() != nullptr &&
       result.inner_node()->GetLayoutNode() != nullptr &&
       selection->HandleGestureLongPress(SelectionRecordOf(gesture, result))) {
+    if (Page* page = frame_->page()) page->focus_controller().SetFocusedFrame(frame_);
     return kInputHandledByEngine;
   }
   return SendGestureContextMenu(gesture);

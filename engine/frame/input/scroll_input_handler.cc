@@ -20,6 +20,7 @@
 #include "engine/frame/input/frame_hit_testing.h"
 #include "engine/frame/page.h"
 #include "engine/frame/root_frame_viewport.h"
+#include "engine/frame/scrolling/scrollbar.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_view.h"
@@ -236,13 +237,23 @@ void ScrollInputHandler::Trace(runtime_base::GcTracer* tracer) const {
   tracer->TraceMember(resize_element_);
 }
 
+void ScrollInputHandler::set_scrollbar_handling_scroll_gesture(Scrollbar* scrollbar) {
+  scrollbar_handling_scroll_gesture_ =
+      scrollbar != nullptr ? scrollbar->GetWeakLink() : base::WeakLink<Scrollbar>();
+}
+
+bool& ScrollInputHandler::KeepsScrollbarThroughUntakenUpdates() {
+  static bool keeps = false;
+  return keeps;
+}
+
 void ScrollInputHandler::Clear() {
   scroll_chain_.clear();
   scroll_gesture_handling_node_ = nullptr;
   last_scroll_over_embedded_content_ = false;
   previous_gesture_scrolled_node_ = nullptr;
   delta_consumed_for_scroll_sequence_ = false;
-  scrollbar_handling_scroll_gesture_ = nullptr;
+  scrollbar_handling_scroll_gesture_.Reset();
   resize_element_ = nullptr;
   in_resize_mode_ = false;
   offset_from_resize_corner_ = {};
@@ -366,12 +377,18 @@ InputEventResult ScrollInputHandler::HandleGestureScrollEvent(const GestureEvent
     return kInputNotHandled;
   }
   const int32_t kind = gesture.header.kind;
+  // The scrollbar the sequence goes to first: one under a beginning, else the one keeping it.
+  Scrollbar* candidate = scrollbar_handling_scroll_gesture();
   if (kind == runtime_base::kGestureScrollBegin || scroll_gesture_handling_node_ == nullptr) {
     Document* document = frame_->document();
     if (document == nullptr || document->layout_view() == nullptr) return kInputNotHandled;
     // What lies under the gesture handles the sequence.
     const SubpixelPair point = ContentPointOfRootFramePosition(*frame_, gesture.x, gesture.y);
     const HitTestResult result = HitTestFrameAtContentPoint(*frame_, point, kHitTestReadOnly);
+    candidate =
+        kind == runtime_base::kGestureScrollBegin || scrollbar_handling_scroll_gesture() == nullptr
+            ? result.scrollbar()
+            : scrollbar_handling_scroll_gesture();
     Keep(frame_, scroll_gesture_handling_node_, result.inner_node());
     // Note: a frame owner's box is embedded content whether or not its hit test said so.
     last_scroll_over_embedded_content_ =
@@ -379,9 +396,26 @@ InputEventResult ScrollInputHandler::HandleGestureScrollEvent(const GestureEvent
     previous_gesture_scrolled_node_ = nullptr;
     delta_consumed_for_scroll_sequence_ = false;
   }
-  // FIXME: a scrollbar under the gesture (or keeping the sequence) gets it first once scrollbars
-  // take gestures; until then the gesture scrolls what lies under it and no scrollbar keeps it.
-  scrollbar_handling_scroll_gesture_ = nullptr;
+  if (candidate != nullptr) {
+    bool keep = false;
+    const IntPoint in_bar =
+        frame_->event_handler().PointInScrollbar(*candidate, gesture.x, gesture.y);
+    if (candidate->HandleGesture(kind, in_bar,
+                                 gesture.source_device == runtime_base::kGestureSourceTouchscreen,
+                                 &keep)) {
+      if (keep) set_scrollbar_handling_scroll_gesture(candidate);
+      // A bar that took the end, or let the sequence go, keeps nothing more of it.
+      if (!keep && scrollbar_handling_scroll_gesture() == candidate) {
+        set_scrollbar_handling_scroll_gesture(nullptr);
+      }
+      if (kind == runtime_base::kGestureScrollEnd) scroll_gesture_handling_node_ = nullptr;
+      return kInputHandledSuppressed;
+    }
+    if (KeepsScrollbarThroughUntakenUpdates() && kind == runtime_base::kGestureScrollUpdate) {
+      return kInputNotHandled;
+    }
+    set_scrollbar_handling_scroll_gesture(nullptr);
+  }
 
   if (Node* node = scroll_gesture_handling_node_) {
     if (HandleGestureScrollForResizer(node, gesture)) return kInputHandledSuppressed;

@@ -22,6 +22,7 @@
 
 #include <deque>
 
+#include "base/memory/weak_link.h"
 #include "engine/dom/names/geometry_conversions.h"
 #include "engine/dom/rendering/scroll_state.h"
 #include "engine/frame/input/mouse_input_handler.h"
@@ -167,12 +168,15 @@ class ScrollInputHandler {
   Node* previous_gesture_scrolled_node() const { return previous_gesture_scrolled_node_; }
   bool last_scroll_over_embedded_content() const { return last_scroll_over_embedded_content_; }
   bool delta_consumed_for_scroll_sequence() const { return delta_consumed_for_scroll_sequence_; }
+  // The scrollbar that keeps the running scroll gesture (null once it is destroyed).
   Scrollbar* scrollbar_handling_scroll_gesture() const {
-    return scrollbar_handling_scroll_gesture_;
+    return scrollbar_handling_scroll_gesture_.get();
   }
-  void set_scrollbar_handling_scroll_gesture(Scrollbar* scrollbar) {
-    scrollbar_handling_scroll_gesture_ = scrollbar;
-  }
+  void set_scrollbar_handling_scroll_gesture(Scrollbar* scrollbar);
+  // Process-wide switch, off by default: a scroll update the keeping scrollbar did not take is
+  // left unhandled and the scrollbar keeps the sequence (off: the sequence goes on to the
+  // contents and the scrollbar lets it go).
+  static bool& KeepsScrollbarThroughUntakenUpdates();
   Element* resize_element() const { return resize_element_; }
   IntPoint offset_from_resize_corner() const { return offset_from_resize_corner_; }
 
@@ -190,7 +194,8 @@ class ScrollInputHandler {
   bool last_scroll_over_embedded_content_ = false;
   Node* previous_gesture_scrolled_node_ = nullptr;
   bool delta_consumed_for_scroll_sequence_ = false;
-  Scrollbar* scrollbar_handling_scroll_gesture_ = nullptr;
+  // Held weakly: a scrollbar goes with its view or box, which input does not keep.
+  base::WeakLink<Scrollbar> scrollbar_handling_scroll_gesture_;
   // The resize target: the element whose box's corner is dragged (the box itself may be
   // rebuilt by a style change while the drag goes on).
   Element* resize_element_ = nullptr;

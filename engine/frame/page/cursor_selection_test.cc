@@ -17,17 +17,19 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/tree_traversal.h"
-#include "engine/frame/page/frame_html_hooks.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/page.h"
+#include "engine/frame/page/frame_html_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/html/elements/html_style_element.h"
 #include "engine/layout/box_layout_node.h"
 #include "runtime_base/layout/test/test_font_families.h"
+#include "runtime_base/ui/gesture_event_record.h"
 
 namespace engine {
 namespace {
@@ -45,7 +47,7 @@ constexpr char kPage[] =
     "<div id=hand></div><div id=move></div><div id=all></div>"
     "<div id=text>some words to select</div><a id=link href='#' style='cursor: auto'>a link</a>"
     "<div id=edit contenteditable></div><div id=empty></div><div id=custom></div><div "
-    "id=wide></div>";
+    "id=wide></div><input id=field style='display: block; height: 20px; margin: 0'>";
 
 // Loaded image content of a given size.
 class SizedContent final : public StyleImageContent {
@@ -72,7 +74,29 @@ class RecordingPageClient : public PageClient {
   void SetCursor(InProcessFrame* frame, const CursorChoice& cursor) override {
     cursors.push_back(cursor.cursor);
   }
+  // Each move over an element, as the id of what the client was told is under the mouse.
+  void MouseDidMoveOverElement(InProcessFrame& frame, const HitTestResult& result) override {
+    Node* node = result.inner_node();
+    RefString id;
+    MakeRefString(&id, "id");
+    moves.push_back(node != nullptr && node->IsElementNode()
+                        ? RefStringToUtf8(static_cast<Element*>(node)->GetAttributeByName(id))
+                        : "-");
+  }
+  void DidPressNode(InProcessFrame& frame, Node* node) override {
+    RefString id;
+    MakeRefString(&id, "id");
+    pressed.push_back(node != nullptr && node->IsElementNode()
+                          ? RefStringToUtf8(static_cast<Element*>(node)->GetAttributeByName(id))
+                          : "-");
+  }
+  void SetToolTip(InProcessFrame& frame, const std::u16string& text, int32_t direction) override {
+    tooltips.push_back(std::to_string(text.size()) + "/" + std::to_string(direction));
+  }
   std::vector<PlatformCursor> cursors;
+  std::vector<std::string> moves;
+  std::vector<std::string> tooltips;
+  std::vector<std::string> pressed;
 };
 
 class CursorSelectionTest : public FrameTest {
@@ -238,6 +262,31 @@ TEST_F(CursorSelectionTest, TheCursorTimerHandsTheChoiceToThePageClient) {
   view_->UpdateLifecycleToState(kLifecycleCompositingClean);
   runner_->AdvanceBy(base::Duration::FromSeconds(1));
   EXPECT_EQ(client_.cursors, std::vector<PlatformCursor>{PlatformCursor::kWait});
+}
+
+// Each move tells the page client what the page sees under the mouse: an input's own inner
+// editor is the input; the mouse leaving the view clears the tooltip.
+TEST_F(CursorSelectionTest, ThePageClientHearsEachMoveAndTheLeaveClearsTheTooltip) {
+  auto move = [&](float x, float y) {
+    return runtime_base::MakeNativeMouseInput(runtime_base::kInputPointerMove, x, y, x, y,
+                                              runtime_base::kMouseButtonNone, 0, 0, 1000.0);
+  };
+  (void)handler().HandleMouseMoveEvent(move(5, 10), nullptr);
+  (void)handler().HandleMouseMoveEvent(move(5, 205), nullptr);
+  EXPECT_EQ(client_.moves, (std::vector<std::string>{"hand", "field"}));
+  EXPECT_TRUE(client_.tooltips.empty());
+  handler().HandleMouseLeave(move(-1, -1));
+  EXPECT_EQ(client_.tooltips, std::vector<std::string>{"0/1"});
+}
+
+// A tap tells the page client the node it pressed, as the page sees it: an input, not its inner
+// editor.
+TEST_F(CursorSelectionTest, ATapTellsThePageClientTheNodeItPressed) {
+  for (const float y : {10.0f, 205.0f}) {
+    (void)handler().HandleGestureEvent(runtime_base::MakeGestureEventRecord(
+        runtime_base::kGestureTap, 5, y, runtime_base::kGestureSourceTouchscreen));
+  }
+  EXPECT_EQ(client_.pressed, (std::vector<std::string>{"hand", "field"}));
 }
 
 }  // namespace

@@ -57,6 +57,12 @@
 #include "runtime_base/url/parsed_url.h"
 
 namespace engine {
+namespace {
+
+// The colour under a page's documents until they say otherwise.
+constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
+
+}  // namespace
 
 namespace {
 thread_local FrameFetchObserver* g_frame_fetch_observer = nullptr;
@@ -529,6 +535,8 @@ class EnginePageFrame::OwnerPart final : public EmbeddedPart {
     const int32_t y = (border_box.y() + box.BorderTop() + box.PaddingTop()).Round();
     view->SetFrameRect(
         {x, y, std::max(box.ContentWidth().Round(), 0), std::max(box.ContentHeight().Round(), 0)});
+    // A placed view is shown (the frame made it hidden).
+    view->Show();
     // The owner embeds the view it places, which puts the view under its parent's view.
     if (owner->IsFrameOwnerElement()) {
       auto* frame_owner = static_cast<FrameOwnerElement*>(owner);
@@ -986,9 +994,15 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
   // the parser runs them (a media query list made then matches as it will once shown).
   auto show = [this](Document* document) {
     ReleaseFrameView();
-    frame_view_ = std::make_unique<FrameView>(frame_.Get(), document);
+    // The frame makes the view of its document (`document` is the frame's): the main frame's at
+    // the page's size and shown, a child's hidden until its owner's box places it (OwnerPart).
+    // Automatic scrollbars; an owner that turns scrolling off leaves none.
+    frame_view_ =
+        frame_->CreateView(view_->width(), view_->height(), kOpaqueWhite, 0, false, 0, false);
     frame_view_->set_page_client(this);
     frame_view_->Resize({view_->width(), view_->height()});
+    // The page sizes its main view's layout viewport itself (SizeChanged).
+    if (parent_ == nullptr) frame_view_->SetLayoutSize({view_->width(), view_->height()});
     RegisterWithParentView();
     ApplyWatchedSelectors(document);
     // The document is live in its view from the start, so its scripts can read styles and
@@ -1154,6 +1168,8 @@ void EnginePageFrame::SizeChanged(int32_t width, int32_t height) {
   if (frame_view_ == nullptr) return;
   const bool resized = frame_view_->size().width != width || frame_view_->size().height != height;
   frame_view_->Resize({width, height});
+  // The main view's layout viewport is the page's size (its view does not follow its frame).
+  if (parent_ == nullptr) frame_view_->SetLayoutSize({width, height});
   if (page != nullptr) page->scaled_viewport().OnMainFrameResize();
   // A document shown before the view had its size hears no resize event for the first size (the
   // window's resize follows layouts only): an image document fits its image to the new size now.

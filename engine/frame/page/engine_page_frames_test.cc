@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -520,6 +521,45 @@ TEST_F(EnginePageFramesTest, AnOwnerEmbedsEachViewItsFrameShowsAndNoneOnceTheFra
   EXPECT_EQ(owner->ContentFrame(), nullptr);
   EXPECT_EQ(owner->EmbeddedContentView(), nullptr);
   EXPECT_TRUE(owner->IsDisplayNone());
+}
+
+// Each frame makes the view of its document: the main frame's is shown at once and its layout
+// size is the page's (not its frame rectangle's); a child's is shown once its owner's box places
+// it, so a frame whose owner has no box keeps a hidden view; an owner that turns scrolling off
+// gives its view no scrollbars.
+TEST_F(EnginePageFramesTest, EachFrameMakesTheViewOfItsDocument) {
+  Commit(
+      "<iframe id=plain srcdoc='a'></iframe><iframe id=none style='display: none' srcdoc='b'>"
+      "</iframe><iframe id=fixed scrolling=no srcdoc='c'></iframe>");
+  ASSERT_EQ(main_.children.size(), 3u);
+  gfx2d::Bitmap bitmap;
+  ASSERT_TRUE(PaintIntoBitmap(&bitmap));
+  FrameView* main_view = static_cast<EnginePageFrame*>(main_.frame)->frame_view();
+  ASSERT_NE(main_view, nullptr);
+  EXPECT_TRUE(main_view->visible());
+  const ViewSize page_size = main_view->layout_size();
+  main_view->Resize({page_size.width / 2, page_size.height / 2});
+  EXPECT_EQ(main_view->layout_size(), page_size) << "the page sizes its main view's layout";
+  main_view->Resize(page_size);
+  const struct {
+    const char* id;
+    bool visible;
+    int32_t modes;  // both scrollbar modes (0 automatic, 1 off)
+  } cases[] = {{"plain", true, 0}, {"none", false, 0}, {"fixed", true, 1}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].id);
+    auto* owner = static_cast<FrameOwnerElement*>(NodeOf(cases[i].id));
+    auto* child = static_cast<EnginePageFrame*>(main_.children[i]->frame);
+    ASSERT_EQ(owner->ContentFrame(), child->in_process_frame());
+    FrameView* view = child->frame_view();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view, child->in_process_frame()->view());
+    EXPECT_EQ(view->visible(), cases[i].visible);
+    EXPECT_EQ(owner->IsDisplayNone(), !cases[i].visible);
+    EXPECT_EQ(view->horizontal_scrollbar_mode(), cases[i].modes);
+    EXPECT_EQ(view->vertical_scrollbar_mode(), cases[i].modes);
+    EXPECT_EQ(view->can_have_scrollbars(), cases[i].modes == 0);
+  }
 }
 
 TEST_F(EnginePageFramesTest, AFramesDocumentGoingTakesItsViewOutOfTheOwnerAndTheParentsView) {

@@ -17,9 +17,9 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/frame.h"
+#include "engine/frame/page.h"
 #include "engine/frame/page/frame_dom_hooks.h"
 #include "engine/frame/page/frame_html_hooks.h"
-#include "engine/frame/page.h"
 #include "engine/frame/page/test/engine_page_test_fixture.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/gc_root_handle.h"
@@ -495,16 +495,21 @@ TEST_F(EnginePageTest, MediaQueryListsWaitForAStyleUpdateThatIsDue) {
   Document* document = MainInProcessFrame()->document();
 
   // Nothing due: the lists are evaluated with the resize.
-  // (The frame's own view, so that no layout follows the resize.)
+  // (The frame's own view, so that no layout follows the resize; the page's main view takes its
+  // layout size from the page, which the test stands in for.)
   FrameView* frame_view = MainInProcessFrame()->view();
+  auto resize = [frame_view](ViewSize size) {
+    frame_view->Resize(size);
+    frame_view->SetLayoutSize(size);
+  };
   ASSERT_FALSE(document->NeedsLayoutTreeUpdate());
-  frame_view->Resize({700, 300});
+  resize({700, 300});
   EXPECT_FALSE(document->media_queries_changed());
 
   // A style change is due: the lists wait for the update that makes it.
   RunInFrame(MainInProcessFrame(), "document.body.style.color = 'red'");
   ASSERT_TRUE(document->NeedsLayoutTreeUpdate());
-  frame_view->Resize({400, 300});
+  resize({400, 300});
   EXPECT_TRUE(document->media_queries_changed());
   document->RunStyleUpdate();
   EXPECT_FALSE(document->media_queries_changed());

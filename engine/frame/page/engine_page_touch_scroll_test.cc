@@ -7,9 +7,12 @@
 #include <string>
 #include <utility>
 
+#include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/page/engine_page.h"
 #include "engine/frame/page/test/engine_page_test_fixture.h"
+#include "runtime_base/ui/gesture_event_record.h"
 #include "runtime_base/ui/input_event_records.h"
 
 namespace engine {
@@ -109,6 +112,87 @@ TEST_F(EnginePageTouchScrollTest, ASecondFingerEndsTheDrag) {
   Touch(runtime_base::kInputTouchMove, 2, 100, 100);
   Touch(runtime_base::kInputTouchFinish, 2, 100, 100);
   EXPECT_EQ(Run("String(scrollY)"), "50");
+}
+
+// A finger on the page's scrollbar works the scrollbar, not the contents: dragged from the thumb
+// it drags the thumb (the page moves the way the finger goes, by the thumb's ratio), a tap on the
+// track pages and one on an arrow scrolls a line; a drag that starts on the track and a wheel over
+// the thumb still scroll the contents. None of it reaches the page as a click.
+TEST_F(EnginePageTouchScrollTest, AFingerOnTheScrollbarWorksTheScrollbar) {
+  Commit(
+      "<!doctype html><style>body { margin: 0 }</style><div style='height: 6000px'></div>"
+      "<script>var clicks = 0; addEventListener('click', () => ++clicks);</script>");
+  MainInProcessFrame()->view()->UpdateLifecycleToState(kLifecycleCompositingClean);
+  FrameEventHandler& handler = MainInProcessFrame()->event_handler();
+  auto gesture = [&](int32_t kind, float x, float y) {
+    return handler.HandleGestureEvent(
+        runtime_base::MakeGestureEventRecord(kind, x, y, runtime_base::kGestureSourceTouchscreen));
+  };
+  // The view is 800 wide: its vertical bar is the last 15 pixels, the thumb at its top while the
+  // page is at its top, the down arrow at the bottom.
+  constexpr float kBar = 792;
+  struct Case {
+    const char* name;
+    float x, y, to_y;  // a drag from (x, y) down or up to to_y; no drag when y == to_y
+    int32_t tap;       // a gesture sent at (x, y) instead of the drag (0: none)
+    const char* scroll_y;
+  } cases[] = {
+      // 60 pixels of thumb are 60 times the page's range over the thumb's travel.
+      {"thumb dragged down", kBar, 30, 90, 0, "632"},
+      {"thumb dragged up at the top", kBar, 30, 0, 0, "0"},
+      // Not on the thumb: the finger moves the contents as anywhere else.
+      {"track dragged up", kBar, 400, 340, 0, "60"},
+      {"tap on the track", kBar, 400, 400, runtime_base::kGestureTap, "525"},
+      {"tap on the thumb", kBar, 30, 30, runtime_base::kGestureTap, "0"},
+      {"tap on the down arrow", kBar, 595, 595, runtime_base::kGestureTap, "40"},
+      {"tap down on the track", kBar, 400, 400, runtime_base::kGestureTapDown, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Run("scrollTo(0, 0); clicks = 0");
+    if (c.tap != 0) {
+      EXPECT_EQ(gesture(c.tap, c.x, c.y), kInputHandledSuppressed);
+    } else {
+      Touch(runtime_base::kInputTouchBegin, 1, c.x, c.y);
+      for (int step = 1; step <= 3; ++step) {
+        Touch(runtime_base::kInputTouchMove, 1, c.x, c.y + (c.to_y - c.y) * step / 3);
+      }
+      Touch(runtime_base::kInputTouchFinish, 1, c.x, c.to_y);
+    }
+    EXPECT_EQ(Run("String(Math.round(scrollY))"), c.scroll_y);
+    EXPECT_EQ(Run("String(clicks)"), "0");
+    EXPECT_EQ(handler.scroll().scrollbar_handling_scroll_gesture(), nullptr);
+    EXPECT_FALSE(handler.IsScrollGestureInProgress());
+  }
+
+  // A wheel over the thumb is no finger: it scrolls the contents by its own delta.
+  runtime_base::WheelEventRecord wheel = runtime_base::MakeWheelEventRecord();
+  wheel.mouse.header.kind = runtime_base::kInputWheel;
+  wheel.mouse.x = wheel.mouse.screen_x = kBar;
+  wheel.mouse.y = wheel.mouse.screen_y = 30;
+  wheel.delta_y = -40;
+  Run("scrollTo(0, 0)");
+  EXPECT_EQ(view_->HandleWheelInput(wheel), kInputHandledByEngine);
+  EXPECT_EQ(Run("String(scrollY)"), "40");
+}
+
+// While a finger holds the thumb the bar keeps the sequence, and a scrollbar that goes meanwhile
+// (its page grew short enough to need none) is let go of without being reached.
+TEST_F(EnginePageTouchScrollTest, AScrollbarGoneDuringItsDragIsLetGo) {
+  Commit(
+      "<!doctype html><style>body { margin: 0 }</style><div id=tall style='height: 6000px'>"
+      "</div>");
+  MainInProcessFrame()->view()->UpdateLifecycleToState(kLifecycleCompositingClean);
+  FrameEventHandler& handler = MainInProcessFrame()->event_handler();
+  Touch(runtime_base::kInputTouchBegin, 1, 792, 30);
+  Touch(runtime_base::kInputTouchMove, 1, 792, 40);
+  ASSERT_NE(handler.scroll().scrollbar_handling_scroll_gesture(), nullptr);
+  Run("tall.style.height = '10px'");
+  MainInProcessFrame()->view()->UpdateLifecycleToState(kLifecycleCompositingClean);
+  EXPECT_EQ(handler.scroll().scrollbar_handling_scroll_gesture(), nullptr);
+  Touch(runtime_base::kInputTouchMove, 1, 792, 80);
+  Touch(runtime_base::kInputTouchFinish, 1, 792, 80);
+  EXPECT_EQ(Run("String(scrollY)"), "0");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime_base/ui/gesture_event_record.h"
+
 namespace engine {
 
 Scrollbar::Scrollbar(ScrollableArea* area, ScrollbarOrientation orientation,
@@ -135,8 +137,50 @@ void Scrollbar::MouseUp() {
   SetParts(hovered_part_, ScrollbarPart::kNone);
 }
 
+bool Scrollbar::HandleGesture(int32_t kind, IntPoint point, bool touchscreen, bool* keep) {
+  *keep = false;
+  if (gesture_drag_ && kind != runtime_base::kGestureScrollUpdate &&
+      kind != runtime_base::kGestureScrollEnd) {
+    // The drag was not ended by its own end record: the thumb is let go first.
+    gesture_drag_ = false;
+    MouseUp();
+  }
+  if (area_ == nullptr || !enabled_) return false;
+  const ScrollbarPart part = PartAt(point);
+  switch (kind) {
+    case runtime_base::kGestureScrollBegin:
+      if (!touchscreen || part != ScrollbarPart::kThumb) return false;
+      MouseDown(point);
+      gesture_drag_ = true;
+      *keep = true;
+      return true;
+    case runtime_base::kGestureScrollUpdate:
+      if (!gesture_drag_) return false;
+      MouseMoved(point);
+      *keep = true;
+      return true;
+    case runtime_base::kGestureScrollEnd:
+      if (!gesture_drag_) return false;
+      gesture_drag_ = false;
+      MouseUp();
+      return true;
+    case runtime_base::kGestureTap:
+      if (part == ScrollbarPart::kNone) return false;
+      ScrollForPart(part);
+      return true;
+    case runtime_base::kGestureTapDown:
+    case runtime_base::kGestureShowPress:
+    case runtime_base::kGestureTapCancel:
+    case runtime_base::kGestureTapUnconfirmed:
+      return part != ScrollbarPart::kNone;
+    default:
+      return false;
+  }
+}
+
 void Scrollbar::Disconnect() {
   repeat_.Stop();
+  gesture_drag_ = false;
   // The parts end without a repaint request: the area is being left.
   area_ = nullptr;
   parent_view_ = nullptr;

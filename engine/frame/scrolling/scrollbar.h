@@ -16,6 +16,9 @@
 //   bar->MouseMoved(point);                                      // drags the thumb
 //   bar->MouseUp();
 //
+// A finger works it too (HandleGesture): dragged from the thumb it drags the thumb, and a tap
+// on the track or an arrow button pages or scrolls a line once.
+//
 // The area and the page client are not owned and must outlive the scrollbar; whoever made the
 // scrollbar owns it (a frame view owns its own two) and input state holds it through weak links
 // (GetWeakLink). Where the parts lie comes from the native theme's scrollbar metrics, which also
@@ -169,6 +172,18 @@ class Scrollbar {
   void MouseMoved(IntPoint point);
   // The press ends: the thumb is let go, the repeats stop.
   void MouseUp();
+  // --- Touch gestures ---
+  // A gesture of `kind` (the gesture record's kinds) over the scrollbar or kept by it, at
+  // `point` in its own space; `touchscreen` when a finger made it. A finger's scroll that begins
+  // on the thumb takes hold of it, each update drags it as a mouse move would and the end lets go
+  // (any other gesture during the drag lets go too, untaken); scrolls from a wheel or touchpad
+  // are never taken, so they scroll the contents. A tap on the track pages towards it once, on an
+  // arrow button it scrolls a line (no repeats: a tap is not held); a tap down, show press, tap
+  // cancel or unconfirmed tap on a part is taken and does nothing else. True when the scrollbar
+  // took the gesture; `*keep` then says whether the sequence's later gestures are to come to it.
+  bool HandleGesture(int32_t kind, IntPoint point, bool touchscreen, bool* keep);
+  bool gesture_dragging() const { return gesture_drag_; }
+
   // The scrollbar hands out weak links; those read as null once it is destroyed.
   base::WeakLink<Scrollbar> GetWeakLink() { return weak_links_.GetWeakLink(); }
 
@@ -205,6 +220,8 @@ class Scrollbar {
   float drag_start_position_ = 0;
   // Where the pointer was last seen while a press is held, in the scrollbar's space.
   IntPoint pointer_;
+  // A finger holds the thumb (HandleGesture).
+  bool gesture_drag_ = false;
   HoldRepeatTimer repeat_;
   // Last member: links are invalidated first.
   base::WeakLinkIssuerFor<Scrollbar> weak_links_{this};

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
 #include "engine/dom/nodes/hold_repeat_timer.h"
 #include "engine/layout/hit_test_result.h"
+#include "runtime_base/ui/gesture_event_record.h"
 
 namespace engine {
 namespace {
@@ -80,6 +82,94 @@ TEST_F(ScrollbarTest, DraggingTheThumbScrollsByTheRangeOverTheTravel) {
   bar_->MouseMoved({7, 400});
   EXPECT_EQ(area_.positions.size(), 2u) << "a move after the release drags nothing";
   EXPECT_EQ(bar_->hovered_part(), ScrollbarPart::kForwardTrack);
+}
+
+// Each row is one gesture sequence on a fresh bar at position 0; `taken` and `kept` spell the
+// answers to each gesture in turn (y/n), `scrolled` the positions the area was asked for.
+TEST_F(ScrollbarTest, AFingerDragsTheThumbAndTapsPageOrStep) {
+  namespace rb = runtime_base;
+  struct Step {
+    int32_t kind;
+    int32_t y;
+  };
+  const struct {
+    const char* name;
+    bool touchscreen;
+    bool enabled;
+    std::vector<Step> steps;
+    const char* taken;
+    const char* kept;
+    std::vector<float> scrolled;
+  } kCases[] = {
+      {"thumb drag",
+       true,
+       true,
+       {{rb::kGestureScrollBegin, 50}, {rb::kGestureScrollUpdate, 80}, {rb::kGestureScrollEnd, 80}},
+       "yyy",
+       "yyn",
+       {120}},
+      {"begin on the track is the contents'",
+       true,
+       true,
+       {{rb::kGestureScrollBegin, 300}},
+       "n",
+       "n",
+       {}},
+      {"no finger: a wheel's scroll is the contents'",
+       false,
+       true,
+       {{rb::kGestureScrollBegin, 50}, {rb::kGestureScrollUpdate, 80}},
+       "nn",
+       "nn",
+       {}},
+      {"updates without a held thumb", true, true, {{rb::kGestureScrollUpdate, 80}}, "n", "n", {}},
+      // Another gesture ends the drag untaken: later updates move nothing.
+      {"drag cut short",
+       true,
+       true,
+       {{rb::kGestureScrollBegin, 50}, {rb::kGestureLongPress, 50}, {rb::kGestureScrollUpdate, 80}},
+       "ynn",
+       "ynn",
+       {}},
+      {"tap on the track", true, true, {{rb::kGestureTap, 300}}, "y", "n", {525}},
+      {"tap on the back arrow", true, true, {{rb::kGestureTap, 5}}, "y", "n", {-40}},
+      {"tap on the thumb", true, true, {{rb::kGestureTap, 50}}, "y", "n", {}},
+      {"tap down and cancel",
+       true,
+       true,
+       {{rb::kGestureTapDown, 300}, {rb::kGestureTapCancel, 300}},
+       "yy",
+       "nn",
+       {}},
+      {"tap beside the bar", true, true, {{rb::kGestureTap, 700}}, "n", "n", {}},
+      {"long press", true, true, {{rb::kGestureLongPress, 300}}, "n", "n", {}},
+      {"disabled",
+       true,
+       false,
+       {{rb::kGestureScrollBegin, 50}, {rb::kGestureTap, 300}},
+       "nn",
+       "nn",
+       {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    area_.positions.clear();
+    bar_->SetEnabled(c.enabled);
+    std::string taken;
+    std::string kept;
+    for (const Step& step : c.steps) {
+      bool keep = true;
+      taken += bar_->HandleGesture(step.kind, {7, step.y}, c.touchscreen, &keep) ? 'y' : 'n';
+      kept += keep ? 'y' : 'n';
+    }
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_EQ(area_.positions, c.scrolled);
+    // Every row ends with the thumb let go.
+    EXPECT_FALSE(bar_->gesture_dragging());
+    EXPECT_NE(bar_->pressed_part(), ScrollbarPart::kThumb);
+  }
 }
 
 TEST_F(ScrollbarTest, TrackPressesPageArrowPressesScrollALine) {

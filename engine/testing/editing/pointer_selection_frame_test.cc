@@ -22,6 +22,7 @@
 #include "engine/frame/page.h"
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/testing/laid_out_page_fixture.h"
+#include "runtime_base/ui/gesture_event_record.h"
 #include "runtime_base/ui/input_event_records.h"
 
 namespace engine {
@@ -114,6 +115,30 @@ TEST_F(PointerSelectionTest, ClickCountsSelectCaretWordAndParagraph) {
     Owner().pointer_selection().set_double_click_flags(c.flags);
     for (int32_t count = 1; count <= c.clicks; ++count) Click(c.x, 5, count);
     EXPECT_EQ(Shown(), c.shown);
+  }
+}
+
+// A long press on a word selects it and gives its frame the page's focus (the keys that follow
+// go to the selection); one on text that refuses selection selects nothing and leaves the focus
+// where it was.
+TEST_F(PointerSelectionTest, ALongPressSelectingAWordFocusesItsFrame) {
+  const struct {
+    int x, y;
+    const char* shown;
+    bool focused;
+  } cases[] = {
+      {52, 5, "2 \"abc def gh\" in p@4 \"abc def gh\" in p@7", true},
+      {12, 15, "0 null null", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    Show("<div id=p>abc def gh</div><div style='user-select: none'>xyz</div>");
+    frame_->page()->focus_controller().SetFocusedFrame(nullptr);
+    runtime_base::GestureEventRecord press = runtime_base::MakeGestureEventRecord(
+        runtime_base::kGestureLongPress, c.x, c.y, runtime_base::kGestureSourceTouchscreen);
+    (void)frame_->event_handler().HandleGestureEvent(press);
+    EXPECT_EQ(Shown(), c.shown);
+    EXPECT_EQ(frame_->page()->focus_controller().focused_frame() == frame_, c.focused);
   }
 }
 
