@@ -357,7 +357,8 @@ TEST_F(BoxEffectsPaintTest, MaskImagesCutTheBoxByTheirSizePositionRepeatAndMode)
 // one, intersect their overlap, exclude both but the overlap. Each paints as the prefixed
 // operator it stands for; match-source masks an image by its alpha.
 TEST_F(BoxEffectsPaintTest, PlainMaskOperatorsAndTheMaskShorthandMeetLayersAsTheyShould) {
-  const std::string style = "<style>div{width:30px;height:30px;margin:4px;background:#0a0}</style>";
+  const std::string style =
+      "<style>div{width:30px;height:30px;margin:4px;background:#0a0}</style>";
   const std::string squares = "linear-gradient(#000,#000) 0 0/20px 20px no-repeat";
   const std::string under = "linear-gradient(#000,#000) 10px 10px/20px 20px no-repeat";
   const std::string prefixed_layers =
@@ -367,8 +368,8 @@ TEST_F(BoxEffectsPaintTest, PlainMaskOperatorsAndTheMaskShorthandMeetLayersAsThe
   const struct {
     const char* plain;
     const char* prefixed;
-    bool top_alone;    // (5, 5): the top square outside the bottom one
-    bool overlap;      // (15, 15)
+    bool top_alone;  // (5, 5): the top square outside the bottom one
+    bool overlap;    // (15, 15)
     bool under_alone;  // (25, 25): the bottom square outside the top one
   } boxes[] = {
       {"add", "source-over", true, true, true},
@@ -380,20 +381,18 @@ TEST_F(BoxEffectsPaintTest, PlainMaskOperatorsAndTheMaskShorthandMeetLayersAsThe
   std::string prefixed = plain;
   for (const auto& box : boxes) {
     plain += "<div style='mask:" + squares + " " + box.plain + "," + under + "'></div>";
-    prefixed +=
-        "<div style='" + prefixed_layers + "-webkit-mask-composite:" + box.prefixed + "'></div>";
+    prefixed += "<div style='" + prefixed_layers + "-webkit-mask-composite:" + box.prefixed +
+                "'></div>";
   }
   // The longhand given alone, and the modes: the image's alpha by match-source (as auto), its
   // luminance through the shorthand.
   plain += "<div style='mask:" + squares + "," + under + ";mask-composite:intersect'></div>";
   prefixed += "<div style='" + prefixed_layers + "-webkit-mask-composite:source-in'></div>";
-  plain +=
-      "<div style='mask:linear-gradient(to right,#fff,#000) match-source'></div>"
-      "<div style='mask:linear-gradient(to right,#fff,#000) luminance'></div>";
-  prefixed +=
-      "<div style='-webkit-mask-image:linear-gradient(to right,#fff,#000)'></div>"
-      "<div style='-webkit-mask-image:linear-gradient(to right,#fff,#000);"
-      "mask-source-type:luminance'></div>";
+  plain += "<div style='mask:linear-gradient(to right,#fff,#000) match-source'></div>"
+           "<div style='mask:linear-gradient(to right,#fff,#000) luminance'></div>";
+  prefixed += "<div style='-webkit-mask-image:linear-gradient(to right,#fff,#000)'></div>"
+              "<div style='-webkit-mask-image:linear-gradient(to right,#fff,#000);"
+              "mask-source-type:luminance'></div>";
   const gfx2d::Bitmap painted = PaintPage(plain, 40, 250);
   ExpectMatchesGolden("plain_mask_operators", painted);
   const gfx2d::Bitmap older = PaintPage(prefixed, 40, 250);
@@ -408,8 +407,7 @@ TEST_F(BoxEffectsPaintTest, PlainMaskOperatorsAndTheMaskShorthandMeetLayersAsThe
   constexpr uint32_t kWhite = 0xFFFFFFFFu;
   for (size_t i = 0; i < std::size(boxes); ++i) {
     SCOPED_TRACE(boxes[i].plain);
-    // Each box starts 8 px in, 4 px down and 34 px below the one before it (their margins
-    // collapse).
+    // Each box starts 8 px in, 4 px down and 34 px below the one before it (their margins collapse).
     const int32_t top = 4 + 34 * static_cast<int32_t>(i);
     EXPECT_EQ(painted.GetColor(8 + 5, top + 5), boxes[i].top_alone ? kGreen : kWhite);
     EXPECT_EQ(painted.GetColor(8 + 15, top + 15), boxes[i].overlap ? kGreen : kWhite);
@@ -619,10 +617,8 @@ TEST_F(BoxEffectsPaintTest, AFilterListNamingAMissingFilterElementIsIgnoredWhole
   for (const auto& c : cases) {
     SCOPED_TRACE(c.filter);
     const gfx2d::Bitmap painted =
-        PaintPage(std::string(kPage) +
-                      "<div style='width:40px;height:20px;background:#c03030;"
-                      "filter:" +
-                      c.filter + "'></div>",
+        PaintPage(std::string(kPage) + "<div style='width:40px;height:20px;background:#c03030;"
+                                       "filter:" + c.filter + "'></div>",
                   60, 40);
     const uint32_t middle = painted.GetColor(24, 14);
     EXPECT_EQ(middle != 0xFFC03030u, c.grey);
@@ -696,7 +692,8 @@ TEST_F(BoxEffectsPaintTest, HostileEffectValuesPaintBoundedAndLeaveThePageDrawn)
   const Case cases[] = {
       {"filter:blur(100000px)", false},
       {"filter:blur(100000px) drop-shadow(1e9px 1e9px 1e9px #000)", false},
-      {"filter:drop-shadow(-1e9px 0 1e9px #000) blur(100000px) drop-shadow(0 1e9px 0 #000)", false},
+      {"filter:drop-shadow(-1e9px 0 1e9px #000) blur(100000px) drop-shadow(0 1e9px 0 #000)",
+       false},
       {"box-shadow:0 0 0 1000000000px #c03030", true},
       {"box-shadow:0 0 100000px 10px #c03030, inset 0 0 1e9px 1e9px #000", false},
       {"text-shadow:1e9px 1e9px 1e9px #000", false},

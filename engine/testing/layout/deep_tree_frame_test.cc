@@ -110,19 +110,18 @@ TEST_P(DeepChainFrameTest, AChainBuiltByScriptLaysOutPaintsSerialisesAndClones) 
 
 INSTANTIATE_TEST_SUITE_P(
     Styles, DeepChainFrameTest,
-    testing::Values(
-        DeepChain{"Blocks", "div { padding-left: 1px }", kChainDepth},
-        DeepChain{"PositionedBoxes", "div { position: relative; left: 1px }", kChainDepth},
-        DeepChain { "Floats", "div { float: left; padding-left: 1px }", kChainDepth }
+    testing::Values(DeepChain{"Blocks", "div { padding-left: 1px }", kChainDepth},
+                    DeepChain{"PositionedBoxes", "div { position: relative; left: 1px }", kChainDepth},
+                    DeepChain{"Floats", "div { float: left; padding-left: 1px }", kChainDepth}
 #if !defined(__SANITIZE_THREAD__)
-        // FIXME: under the thread checker this chain's layout grows its memory
-        // without end (past 20 GB at 2,000 levels; 80 MB in a plain build): left
-        // out there until that is understood.
-        ,
-        DeepChain{"InlineBlocks", "div { display: inline-block; padding-left: 1px }",
-                  kInlineBlockChainDepth}
+                    // FIXME: under the thread checker this chain's layout grows its memory
+                    // without end (past 20 GB at 2,000 levels; 80 MB in a plain build): left
+                    // out there until that is understood.
+                    ,
+                    DeepChain{"InlineBlocks", "div { display: inline-block; padding-left: 1px }",
+                              kInlineBlockChainDepth}
 #endif
-        ),
+                    ),
     [](const testing::TestParamInfo<DeepChain>& info) { return std::string(info.param.name); });
 
 // Markup of one start-tag round repeated: nested blocks, and rounds of vector graphics, a foreign

@@ -16,8 +16,8 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/input/frame_hit_testing.h"
-#include "engine/heap/ref_string_utf8.h"
 #include "engine/html/media/media_element.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/layout/hit_test_result.h"
 #include "engine/testing/rendered_frame_fixture.h"
 
@@ -242,10 +242,9 @@ TEST_F(HitTestResultAccessorTest, ImagesGiveTheirAltTextAndResolvedSource) {
 // A hit on a media element that shows a box names the element and the address it plays from;
 // any other node names none.
 TEST_F(HitTestResultAccessorTest, AMediaElementGivesTheAddressItPlays) {
-  ShowPage(
-      "<!doctype html><body style='margin:0'><video id=v src='https://x.test/v.webm' "
-      "style='display:block; width:100px; height:20px'></video><div id=d "
-      "style='height:20px'></div>");
+  ShowPage("<!doctype html><body style='margin:0'><video id=v src='https://x.test/v.webm' "
+           "style='display:block; width:100px; height:20px'></video><div id=d "
+           "style='height:20px'></div>");
   runner_->RunUntilIdle();
   frame_->document()->SetLifecycleState(kLifecycleUpdatePending);
   view_->RunFullLifecycle();
@@ -276,8 +275,8 @@ TEST_F(HitTestResultAccessorTest, AHitInsideALinkNamesTheLink) {
 
 TEST_F(HitTestResultAccessorTest, EditabilityFollowsTheControlOrTheStyle) {
   const std::pair<const char*, bool> cases[] = {
-      {"area", true},   {"area_ro", false}, {"field", true},  {"field_off", false},
-      {"check", false}, {"editable", true}, {"plain", false},
+      {"area", true},      {"area_ro", false}, {"field", true}, {"field_off", false},
+      {"check", false},    {"editable", true}, {"plain", false},
   };
   for (const auto& [id, editable] : cases) {
     SCOPED_TRACE(id);

@@ -19,7 +19,8 @@ namespace {
 class ListMarkerTest : public RenderedFrameTest {
  protected:
   void Show(const std::string& body) {
-    ShowPage("<!doctype html><style>body{margin:0;font-size:10px}ol,ul{margin:0}</style>" + body);
+    ShowPage("<!doctype html><style>body{margin:0;font-size:10px}ol,ul{margin:0}</style>" +
+             body);
     view_->RunFullLifecycle();
   }
   ListItemBox* Item(const char* id) {
@@ -108,8 +109,7 @@ TEST_F(ListMarkerTest, TheWidestMarkerOfAList) {
 
 TEST_F(ListMarkerTest, ANewItemRenumbersThoseAfterIt) {
   Show("<ol id=l><li id=a>x<li id=b>y<li id=c>z</ol>");
-  Run("const li = document.createElement('li'); li.textContent = 'w'; l.insertBefore(li, "
-      "l.firstChild)");
+  Run("const li = document.createElement('li'); li.textContent = 'w'; l.insertBefore(li, l.firstChild)");
   view_->RunFullLifecycle();
   EXPECT_EQ(MarkerText("a"), u"2.");
   EXPECT_EQ(MarkerText("c"), u"4.");
@@ -124,15 +124,13 @@ TEST_F(ListMarkerTest, MarkersStandOutsideOrInsideTheLine) {
   EXPECT_LT(MarkerLeft("a"), 0);
   EXPECT_EQ(Run("t.getBoundingClientRect().left"), "40");
   // Inside: the marker starts the line and the text follows it.
-  Show(
-      "<ul style='padding-left:40px;list-style-position:inside'><li id=a><span id=t>text</span>"
-      "</ul>");
+  Show("<ul style='padding-left:40px;list-style-position:inside'><li id=a><span id=t>text</span>"
+       "</ul>");
   EXPECT_EQ(MarkerLeft("a"), 0);
   EXPECT_GT(std::stoi(Run("t.getBoundingClientRect().left")), 40);
   // Right to left: an outside marker hangs right of the item's box.
-  Show(
-      "<ul dir=rtl style='padding:0 40px 0 0;width:200px'><li id=a><span id=t>text</span>"
-      "</ul>");
+  Show("<ul dir=rtl style='padding:0 40px 0 0;width:200px'><li id=a><span id=t>text</span>"
+       "</ul>");
   EXPECT_GE(MarkerLeft("a"), 200);
   EXPECT_EQ(Run("t.getBoundingClientRect().right"), "200");
 }
@@ -178,12 +176,12 @@ TEST_F(ListMarkerTest, AMarkerStandsOnTheFirstLineOfALeadingBlock) {
 TEST_F(ListMarkerTest, AMarkerInsideALeadingBlockSurvivesItsChanges) {
   Show("<ol id=l><li id=a><p id=p style='margin:0'>one</p><p id=q style='margin:0'>two</p></ol>");
   const char* kSteps[] = {
-      "l.appendChild(p)",            // the marker's block moves to the end
-      "q.style.display = 'inline'",  // the first block becomes inline content
+      "l.appendChild(p)",                      // the marker's block moves to the end
+      "q.style.display = 'inline'",            // the first block becomes inline content
       "q.style.display = 'block'; q.textContent = ''",
-      "a.style.listStyleType = 'none'",  // the marker goes while inside a block
+      "a.style.listStyleType = 'none'",        // the marker goes while inside a block
       "a.style.listStyleType = 'decimal'",
-      "a.style.display = 'block'",  // the item stops being one
+      "a.style.display = 'block'",             // the item stops being one
       "a.style.display = 'list-item'",
       "a.innerHTML = '<div><div>deep</div></div>text'",
       "a.firstChild.remove()",

@@ -140,9 +140,8 @@ TEST_F(ShadowTreeBoxesTest, SlottedChildrenAppearAtTheirSlot) {
 // elements and text stand beside the label its tree shows and get no boxes, nor do a progress
 // bar's children; a select's options, which its tree takes, keep theirs.
 TEST_F(ShadowTreeBoxesTest, ChildrenABuiltInTreeDoesNotTakeGetNoBoxes) {
-  Load(
-      "<select size=2><option id=o>one</option><option>two</option></select>"
-      "<progress><b id=pb>text</b></progress>");
+  Load("<select size=2><option id=o>one</option><option>two</option></select>"
+       "<progress><b id=pb>text</b></progress>");
   const ScriptCase cases[] = {
       {"var b = document.createElement('b'); b.textContent = 'x'; o.append(b);"
        " [b.getClientRects().length, o.getClientRects().length].join()",
