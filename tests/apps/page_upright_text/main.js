@@ -1,10 +1,10 @@
 // A shown page with three vertical-rl lines of the same monospaced text, upright, mixed and
-// sideways, and a line mixing latin with ideographs. The page prints one line of answers: each
-// upright character advances by the same length, longer than a sideways one; mixed text turns
-// latin sideways and stands ideographs upright; a point along the upright text finds its span
-// where the same point beside the sideways text finds only its block. The application then
-// captures the view and reports the shape of the ink of a vertical bar on each line: upright it
-// stands, sideways it lies.
+// sideways, and lines mixing latin with ideographs, mixed and upright. The page prints one line
+// of answers: each upright character advances by the same length, longer than a sideways one;
+// mixed text turns latin sideways and stands ideographs upright as upright text does; a point
+// along the upright text finds its span where the same point beside the sideways text finds only
+// its block. The application then captures the view and reports the shape of the ink of a
+// vertical bar on each line: upright it stands, sideways it lies.
 'use strict';
 const { app } = process._linkedBinding('application');
 const { DesktopWindow } = process._linkedBinding('desktop_window');
@@ -21,6 +21,7 @@ div { writing-mode: vertical-rl; position: absolute; top: 0; height: 380px; widt
 <div id=w style="left:210px"><span id=ws>a\u6f22\u3042</span></div>
 <div id=bu style="left:280px;text-orientation:upright">|</div>
 <div id=bs style="left:350px;text-orientation:sideways">|</div>
+<div id=wu style="left:420px;text-orientation:upright"><span id=wus>a\u6f22\u3042</span></div>
 <script>
 requestAnimationFrame(() => setTimeout(() => {
   const length = (id) => document.getElementById(id).getBoundingClientRect().height;
@@ -31,7 +32,7 @@ requestAnimationFrame(() => setTimeout(() => {
   console.log(JSON.stringify({
     uprightLonger: upright > sideways * 1.5,
     mixedLatinSideways: Math.abs(length('ms') - length('ss')) < 0.1,
-    mixedIdeographsUpright: Math.abs(length('ws') - (2 * upright + sideways)) < 0.1,
+    mixedIdeographsUpright: Math.abs(length('ws') - (length('wus') - upright + sideways)) < 0.1,
     hits: [hit && hit.id, past && past.id],
   }));
 }));
@@ -56,7 +57,7 @@ function inkShape(shot, x0, x1) {
 
 const kept = [];
 app.on('ready', () => {
-  const window = new DesktopWindow({ title: 'Upright', initialWidth: 440, initialHeight: 400 });
+  const window = new DesktopWindow({ title: 'Upright', initialWidth: 500, initialHeight: 400 });
   const view = window.pageView;
   kept.push(window, view);
   let reported = false;
