@@ -941,6 +941,13 @@ class BoxLayoutNode : public LayoutNode {
   // new style): a box snaps in its nearest snap container while its style gives it snap
   // coordinates, else in none.
   void UpdateScrollSnapAfterStyleChange(const ComputedStyle* style, const ComputedStyle* old_style);
+  // After a style change: the box is one of its frame view's fixed-background objects (repainted
+  // where it stands as the view scrolls) while a layer of its background is an image fixed to
+  // the viewport, and leaves the view's set as soon as it has none, or is torn down. The
+  // document element's and the body's backgrounds, when the canvas takes them, count for the
+  // view root instead.
+  void UpdateFixedBackgroundStatus();
+  bool IsFixedBackgroundObject() const { return fixed_background_registered_; }
   void InsertedIntoTree() override;
   void BeforeRemovalFromTree() override;
   // The box's last steps before it is deleted: its override sizes reset, its offset
@@ -1033,6 +1040,8 @@ class BoxLayoutNode : public LayoutNode {
  protected:
   // Set by the overflow rebuild of a block container (box_overflow.cc).
   bool holds_no_positioned_box_ = false;
+  // Whether the box is in its frame view's set of fixed-background objects.
+  bool fixed_background_registered_ = false;
 };
 
 // How far a relatively positioned box, inline or block-level, is moved from where the flow put

@@ -5,6 +5,8 @@
 #include <unordered_map>
 
 #include "engine/css/computed/style_flags.h"
+#include "engine/dom/hooks/dom_frame_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/box_style_predicates.h"
@@ -117,7 +119,12 @@ void BoxLayoutNode::UpdateScrollSnapAfterStyleChange(const ComputedStyle* style,
   if (container != SnapContainer()) MoveToSnapContainer(container);
 }
 
-void BoxLayoutNode::InsertedIntoTree() { UpdateScrollSnapAfterStyleChange(style(), nullptr); }
+void BoxLayoutNode::InsertedIntoTree() {
+  UpdateScrollSnapAfterStyleChange(style(), nullptr);
+  // Whose background the canvas takes is known once the document element and the body stand in
+  // the tree.
+  if (IsDocumentElementBox(*this) || IsBodyElementBox(*this)) UpdateFixedBackgroundStatus();
+}
 
 void BoxLayoutNode::BeforeRemovalFromTree() {
   // Out of the tree, a box snaps in no container.
@@ -137,6 +144,13 @@ void BoxLayoutNode::PrepareForTeardown() {
   }
   FloatShapeRecord::Forget(this);
   ForgetSnapRegistrations();
+  // The view must not keep the box after it goes.
+  if (fixed_background_registered_) {
+    fixed_background_registered_ = false;
+    InProcessFrame* frame = GetFrame();
+    FrameView* view = frame != nullptr ? DomServices::Current().frame->ViewOf(frame) : nullptr;
+    if (view != nullptr) DomServices::Current().frame->SetFixedBackgroundObject(view, this, false);
+  }
 }
 
 }  // namespace engine

@@ -5,14 +5,19 @@
 #include "engine/css/computed/style_flags.h"
 #include "engine/css/properties/keyword_fields.h"
 #include "engine/css/properties/style_ids.h"
+#include "engine/dom/hooks/dom_frame_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/nodes/element.h"
 #include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/box_style_predicates.h"
 #include "engine/layout/layout_block_flow.h"
 #include "engine/layout/layout_node.h"
 #include "engine/layout/layout_view.h"
+#include "runtime_base/layout/background_geometry.h"
 #include "runtime_base/style/style_difference.h"
+#include "runtime_base/style/style_groups.h"
 
 namespace engine {
 namespace {
@@ -261,6 +266,7 @@ void BoxLayoutNode::AfterStyleChange(uint32_t difference, const ComputedStyle* o
   }
   UpdateShapeOutsideAfterStyleChange(style(), old_style);
   UpdateGridPlacementAfterStyleChange(old_style);
+  UpdateFixedBackgroundStatus();
   if (old_style != nullptr) {
     LayoutNode* flow = EnclosingFragmentationFlow();
     if (flow != nullptr && flow != this) {
@@ -288,6 +294,83 @@ void BoxLayoutNode::AfterStyleChange(uint32_t difference, const ComputedStyle* o
       rare_data()->override_content_logical_height = SubpixelLength::Indefinite();
     }
   }
+}
+
+namespace {
+
+// Whether a layer of the style's background is an image fixed to the viewport.
+bool HasFixedLayerImage(const ComputedStyle* style) {
+  if (style == nullptr) return false;
+  for (const runtime_base::LayerRecord* layer = &style->layers().first; layer != nullptr;
+       layer = layer->next()) {
+    if (layer->image != nullptr &&
+        runtime_base::LayerAttachmentOf(*layer) == runtime_base::LayerAttachment::kFixed) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool HasOwnBackground(const ComputedStyle* style) {
+  if (style == nullptr) return false;
+  if (style->layers().color.Resolve(style->font().color) >> 24 != 0) return true;
+  for (const runtime_base::LayerRecord* layer = &style->layers().first; layer != nullptr;
+       layer = layer->next()) {
+    if (layer->image != nullptr) return true;
+  }
+  return false;
+}
+
+// The box whose background the canvas of `view_root`'s tree takes (the document element's when
+// it has one, else the body's), or null. Read from the box tree: the elements may not know their
+// boxes yet while the tree is built.
+BoxLayoutNode* CanvasBackgroundBox(LayoutNode* view_root) {
+  if (view_root == nullptr) return nullptr;
+  LayoutNode* root = view_root->FirstChild();
+  while (root != nullptr && !(root->IsBox() && IsDocumentElementBox(*root))) {
+    root = root->NextSibling();
+  }
+  if (root == nullptr) return nullptr;
+  if (HasOwnBackground(root->style())) return static_cast<BoxLayoutNode*>(root);
+  for (LayoutNode* child = root->FirstChild(); child != nullptr; child = child->NextSibling()) {
+    if (child->IsBox() && IsBodyElementBox(*child)) return static_cast<BoxLayoutNode*>(child);
+  }
+  return static_cast<BoxLayoutNode*>(root);
+}
+
+}  // namespace
+
+void BoxLayoutNode::UpdateFixedBackgroundStatus() {
+  InProcessFrame* frame = GetFrame();
+  FrameView* view = frame != nullptr ? DomServices::Current().frame->ViewOf(frame) : nullptr;
+  if (view == nullptr) return;
+  bool fixed = false;
+  if (IsLayoutView()) {
+    // The view root paints the canvas with the background it takes.
+    BoxLayoutNode* source = CanvasBackgroundBox(this);
+    fixed = source != nullptr && HasFixedLayerImage(source->style());
+  } else if (IsDocumentElementBox(*this) || IsBodyElementBox(*this)) {
+    // The canvas takes the document element's background, or the body's when the document
+    // element has none; the view root stands for the one it takes. A body whose background the
+    // canvas does not take counts for itself.
+    BoxLayoutNode* source = CanvasBackgroundBox(ViewRootOf(*this));
+    if (!IsDocumentElementBox(*this)) fixed = source != this && HasFixedLayerImage(style());
+    if (LayoutNode* root = ViewRootOf(*this); root != nullptr && root->IsBox()) {
+      static_cast<BoxLayoutNode*>(root)->UpdateFixedBackgroundStatus();
+    }
+    if (IsDocumentElementBox(*this)) {
+      for (LayoutNode* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
+        if (child->IsBox() && IsBodyElementBox(*child)) {
+          static_cast<BoxLayoutNode*>(child)->UpdateFixedBackgroundStatus();
+        }
+      }
+    }
+  } else {
+    fixed = HasFixedLayerImage(style());
+  }
+  if (fixed == fixed_background_registered_) return;
+  fixed_background_registered_ = fixed;
+  DomServices::Current().frame->SetFixedBackgroundObject(view, this, fixed);
 }
 
 }  // namespace engine

@@ -34,6 +34,11 @@ struct hb_font_t;
 
 namespace runtime_base {
 
+inline constexpr uint8_t kHorizontalFontOrientation = 0;
+inline constexpr uint8_t kSidewaysFontOrientation = 1;
+inline constexpr uint8_t kMixedFontOrientation = 2;
+inline constexpr uint8_t kUprightFontOrientation = 3;
+
 struct FontDescription {
   // In order of preference; empty asks for the system's default sans-serif family.
   std::vector<std::string> families;
@@ -43,6 +48,9 @@ struct FontDescription {
   // Bold and italic that the chosen face lacks, to be made up when its glyphs are drawn.
   bool synthetic_bold = false;
   bool synthetic_italic = false;
+  // How the glyphs stand on a line: horizontal text, or on a vertical line turned sideways,
+  // mixed (characters of the wide scripts upright, the others turned) or all upright.
+  uint8_t orientation = kHorizontalFontOrientation;
 
   friend bool operator==(const FontDescription&, const FontDescription&) = default;
 };
@@ -76,6 +84,10 @@ struct ShapedGlyph {
   int32_t x_advance = 0;  // 1/64 px
   int32_t x_offset = 0;   // 1/64 px, from the pen position
   int32_t y_offset = 0;   // 1/64 px, y down
+  // A glyph standing upright on a vertical line: x_advance is then its vertical advance down the
+  // line, and `upright_width` the horizontal advance it is centred across the line by.
+  bool upright = false;
+  int32_t upright_width = 0;  // 1/64 px
 };
 
 // A run shaped in one direction: glyphs in visual order, the total advance, and for each UTF-16

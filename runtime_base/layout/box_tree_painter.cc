@@ -506,9 +506,12 @@ base::RefPtr<gfx2d::TextBlob> BlobFor(const TextBox& box, SubpixelPair block_off
   int64_t pen = int64_t{box.rect.x().Raw()} + block_offset.first.Raw();
   const int64_t baseline = int64_t{box.baseline.Raw()} + block_offset.second.Raw();
   for (const ShapedGlyph& glyph : box.glyphs) {
-    run.glyphs.push_back(glyph.glyph);
-    run.positions.push_back({static_cast<float>(pen + glyph.x_offset) / 64.0f,
-                             static_cast<float>(baseline + glyph.y_offset) / 64.0f});
+    // Upright glyphs are drawn apart, unturned (UprightBlobFor).
+    if (!glyph.upright) {
+      run.glyphs.push_back(glyph.glyph);
+      run.positions.push_back({static_cast<float>(pen + glyph.x_offset) / 64.0f,
+                               static_cast<float>(baseline + glyph.y_offset) / 64.0f});
+    }
     pen += glyph.x_advance;
   }
   std::vector<gfx2d::TextBlob::Run> runs;
@@ -522,6 +525,45 @@ base::RefPtr<gfx2d::TextBlob> BlobFor(const TextBox& box, SubpixelPair block_off
   painted.x = box.rect.x();
   painted.baseline = box.baseline;
   return blob;
+}
+
+// The matrix that undoes the quarter turn a vertical line is painted with, leaving only its move:
+// what is drawn under it stands as on a horizontal line.
+gfx2d::Matrix UprightTurn() { return gfx2d::Matrix::MakeAll(0, 1, 0, -1, 0, 0, 0, 0, 1); }
+
+// The glyphs of a text box that stand upright on its vertical line, as a blob to be drawn under
+// UprightTurn within the line's turn: each glyph's em box starts where its advance starts down the
+// line, and the glyph is centred across the line by its own width. Null without upright glyphs.
+base::RefPtr<gfx2d::TextBlob> UprightBlobFor(const TextBox& box, SubpixelPair block_offset,
+                                             TypefaceTable* faces) {
+  if (box.glyphs.empty() || box.font == nullptr || box.font->ShouldSkipDrawing()) return nullptr;
+  if (std::none_of(box.glyphs.begin(), box.glyphs.end(),
+                   [](const ShapedGlyph& glyph) { return glyph.upright; })) {
+    return nullptr;
+  }
+  const base::RefPtr<gfx2d::Typeface>& face = faces->For(*box.font);
+  if (face == nullptr) return nullptr;
+  gfx2d::TextBlob::Run run;
+  run.font = GlyphRunFont(*box.font, face);
+  const float ascent = box.font->metrics().float_ascent;
+  const float descent = box.font->metrics().float_descent;
+  // A point (x, y) of the line stands at (-y, x) under UprightTurn: the line's centre across is
+  // at y = baseline + (descent - ascent) / 2.
+  const float centre = (box.baseline + block_offset.second).ToFloat() + (descent - ascent) / 2;
+  int64_t pen = int64_t{box.rect.x().Raw()} + block_offset.first.Raw();
+  for (const ShapedGlyph& glyph : box.glyphs) {
+    if (glyph.upright) {
+      run.glyphs.push_back(glyph.glyph);
+      run.positions.push_back(
+          {-centre - static_cast<float>(glyph.upright_width) / 128.0f +
+               static_cast<float>(glyph.x_offset) / 64.0f,
+           static_cast<float>(pen) / 64.0f + ascent + static_cast<float>(glyph.y_offset) / 64.0f});
+    }
+    pen += glyph.x_advance;
+  }
+  std::vector<gfx2d::TextBlob::Run> runs;
+  runs.push_back(std::move(run));
+  return gfx2d::TextBlob::Make(std::move(runs));
 }
 
 }  // namespace
@@ -1232,6 +1274,7 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
     int32_t line = 0;                       // the index of its line
     DecorationPlace block_place;            // where the block's decorations go along it
     const ComputedStyle* style = nullptr;   // the style its text shadows come from
+    base::RefPtr<gfx2d::TextBlob> upright;  // its glyphs standing upright on a vertical line
   };
   // The block's decorations are sized by its own font, on both kinds of line.
   std::shared_ptr<const Font> block_fonts[2];
@@ -1261,15 +1304,17 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
       const TextBox& box = b < line.text_boxes.size() ? line.text_boxes[b] : *ellipsis;
       const LayoutNodeBase* node = box.node != nullptr ? box.node : &block;
       if (!IsVisible(node->style())) continue;
-      texts.push_back({&box,
-                       BlobFor(box, block_offset, faces),
-                       TextColorOf(box, block, line.first_line_style),
-                       DecorationsFor(node, block, line.first_line_style),
-                       EmphasisOf(PaintStyleOf(*node, line.first_line_style)),
-                       nullptr,
-                       line_index,
-                       {block_fonts[line.first_line_style ? 1 : 0].get(), line.baseline},
-                       PaintStyleOf(*node, line.first_line_style)});
+      texts.push_back(
+          {&box,
+           BlobFor(box, block_offset, faces),
+           TextColorOf(box, block, line.first_line_style),
+           DecorationsFor(node, block, line.first_line_style),
+           EmphasisOf(PaintStyleOf(*node, line.first_line_style)),
+           nullptr,
+           line_index,
+           {block_fonts[line.first_line_style ? 1 : 0].get(), line.baseline},
+           PaintStyleOf(*node, line.first_line_style),
+           HasVerticalLines(block) ? UprightBlobFor(box, block_offset, faces) : nullptr});
     }
     ++line_index;
   }
@@ -1383,6 +1428,19 @@ void PaintLines(const LayoutNodeBase& block, SubpixelPair block_offset, Typeface
             });
           }
           canvas->DrawTextBlob(text.blob.get(), 0, 0, paint);
+        }
+        if (text.upright != nullptr) {
+          gfx2d::Paint paint(text.color);
+          paint.SetAntiAlias(true);
+          canvas->Save();
+          canvas->Concat(UprightTurn());
+          if (text.style != nullptr) {
+            DrawTextShadows(*text.style, text.upright->bounds(), canvas, [&](float dx, float dy) {
+              canvas->DrawTextBlob(text.upright.get(), dx, dy, paint);
+            });
+          }
+          canvas->DrawTextBlob(text.upright.get(), 0, 0, paint);
+          canvas->Restore();
         }
         DrawDecorations(*text.box, block_offset, text.decorations, text.block_place, true, canvas);
         DrawEmphasisMarks(*text.box, block_offset, text.emphasis, faces, canvas);

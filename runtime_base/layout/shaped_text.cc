@@ -1,9 +1,84 @@
 #include "runtime_base/layout/shaped_text.h"
 
+#include <math.h>
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <utility>
 
 namespace runtime_base {
+
+namespace {
+
+// The code point starting at `at` (a lone surrogate stands for itself) and its length in units.
+uint32_t CodePointAt(std::u16string_view text, size_t at, size_t* length) {
+  const char16_t unit = text[at];
+  *length = 1;
+  if (unit >= 0xD800 && unit < 0xDC00 && at + 1 < text.size() && text[at + 1] >= 0xDC00 &&
+      text[at + 1] < 0xE000) {
+    *length = 2;
+    return 0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) + (text[at + 1] - 0xDC00);
+  }
+  return unit;
+}
+
+// Whether a font of `orientation` stands the character upright on a vertical line: every one
+// when upright; in mixed text the characters of the scripts written upright (their vertical
+// orientation is upright, or upright in a changed form).
+bool StandsUpright(uint8_t orientation, uint32_t code_point) {
+  if (orientation == kUprightFontOrientation) return true;
+  if (orientation != kMixedFontOrientation) return false;
+  const int32_t value =
+      u_getIntPropertyValue(static_cast<UChar32>(code_point), UCHAR_VERTICAL_ORIENTATION);
+  return value == U_VO_UPRIGHT || value == U_VO_TRANSFORMED_UPRIGHT;
+}
+
+}  // namespace
+
+void ShapedText::StandUpright(const Font& font, std::u16string_view text,
+                              std::vector<ShapedGlyph>* glyphs, std::vector<int32_t>* advances) {
+  const uint8_t orientation = font.description().orientation;
+  if (orientation != kUprightFontOrientation && orientation != kMixedFontOrientation) return;
+  const size_t count = std::min(text.size(), advances->size());
+  // Each upright character takes the font's height down the line, its units after the first
+  // nothing.
+  const int32_t vertical_advance = static_cast<int32_t>(
+      std::lround((font.metrics().float_ascent + font.metrics().float_descent) * 64.0f));
+  std::vector<bool> upright(count, false);
+  bool any = false;
+  for (size_t at = 0; at < count;) {
+    size_t length = 1;
+    const uint32_t code_point = CodePointAt(text, at, &length);
+    if (StandsUpright(orientation, code_point)) {
+      any = true;
+      for (size_t i = at; i < at + length && i < count; ++i) {
+        upright[i] = true;
+        (*advances)[i] = i == at ? vertical_advance : 0;
+      }
+    }
+    at += length;
+  }
+  if (!any) return;
+  // A glyph of upright characters stands upright; the first glyph of its cluster advances by
+  // the characters' advances, the cluster's other glyphs stand in the same place.
+  std::vector<bool> starts_cluster(count + 1, false);
+  starts_cluster[count] = true;
+  for (const ShapedGlyph& glyph : *glyphs) {
+    if (glyph.cluster < count) starts_cluster[glyph.cluster] = true;
+  }
+  for (size_t g = 0; g < glyphs->size(); ++g) {
+    ShapedGlyph& glyph = (*glyphs)[g];
+    if (glyph.cluster >= count || !upright[glyph.cluster]) continue;
+    const bool first = g == 0 || (*glyphs)[g - 1].cluster != glyph.cluster;
+    size_t end = glyph.cluster + 1;
+    while (end < count && !starts_cluster[end]) ++end;
+    int32_t advance = 0;
+    for (size_t i = glyph.cluster; i < end; ++i) advance += (*advances)[i];
+    glyph.upright = true;
+    glyph.upright_width = glyph.x_advance;
+    glyph.x_advance = first ? advance : 0;
+  }
+}
 
 ShapedText ShapedText::Shape(const Font& font, std::u16string_view text, bool right_to_left) {
   ShapedText result;
@@ -20,6 +95,7 @@ ShapedText ShapedText::Shape(const Font& font, std::u16string_view text, bool ri
   };
   if (text.size() > Font::kLongestRecentText) {
     ShapedRun run = font.Shape(text, right_to_left);
+    StandUpright(font, text, &run.glyphs, &run.character_advances);
     result.glyphs_ = std::move(run.glyphs);
     set_offsets(run.character_advances);
     return result;
@@ -29,6 +105,12 @@ ShapedText ShapedText::Shape(const Font& font, std::u16string_view text, bool ri
   thread_local ShapedRun reused;
   font.Shape(text, right_to_left, &reused);
   result.glyphs_.assign(reused.glyphs.begin(), reused.glyphs.end());
+  if (font.description().orientation >= kMixedFontOrientation) {
+    std::vector<int32_t> advances = reused.character_advances;
+    StandUpright(font, text, &result.glyphs_, &advances);
+    set_offsets(advances);
+    return result;
+  }
   set_offsets(reused.character_advances);
   return result;
 }
@@ -86,8 +168,7 @@ SubpixelLength ShapedText::WidestPrefix() const {
   return SubpixelLength::FromRaw(SubpixelLength::Clamp(widest - offsets_[0]));
 }
 
-void ShapedText::AppendEdges(int32_t start, int32_t end,
-                             std::vector<SubpixelLength>* edges) const {
+void ShapedText::AppendEdges(int32_t start, int32_t end, std::vector<SubpixelLength>* edges) const {
   if (offsets_.empty()) {
     if (start == 0 && end == 0) edges->push_back(SubpixelLength());
     return;

@@ -7,7 +7,9 @@
 //
 // Shaping happens once, at construction; widths of ranges then add the per-character advances
 // (a ligature's advance split between its characters), so measuring candidate line breaks never
-// shapes again. A plain value; any thread.
+// shapes again. A font set for vertical lines in a mixed or upright orientation stands the
+// characters it makes upright one after another, each advancing by the font's height. A plain
+// value; any thread.
 
 #ifndef RUNTIME_BASE_LAYOUT_SHAPED_TEXT_H_
 #define RUNTIME_BASE_LAYOUT_SHAPED_TEXT_H_
@@ -53,6 +55,12 @@ class ShapedText {
   void AppendEdges(int32_t start, int32_t end, std::vector<SubpixelLength>* edges) const;
 
  private:
+  // On a vertical line of a mixed or upright font: the characters that stand upright there take
+  // the font's height as their advance down the line, and their glyphs are marked to be drawn
+  // upright, centred across the line.
+  static void StandUpright(const Font& font, std::u16string_view text,
+                           std::vector<ShapedGlyph>* glyphs, std::vector<int32_t>* advances);
+
   std::vector<ShapedGlyph> glyphs_;
   // offsets_[i]: the advance of the units before i, in 1/64 px (64-bit: no run overflows it).
   // Empty for a run of no units, which then costs no allocation.

@@ -39,15 +39,18 @@ struct DescriptionKey {
   float size = 0;
   int weight = 0;
   bool italic = false;
+  uint8_t orientation = 0;
 
   explicit DescriptionKey(const FontDescription& description)
       : families(description.families),
         size(description.size),
         weight(description.weight),
-        italic(description.italic) {}
+        italic(description.italic),
+        orientation(description.orientation) {}
   bool operator==(const DescriptionKey&) const = default;
   size_t Hash() const {
-    size_t hash = MixHash(HashFloat(size), static_cast<size_t>(weight) * 2 + (italic ? 1 : 0));
+    size_t hash = MixHash(HashFloat(size),
+                          static_cast<size_t>(weight) * 8 + orientation * 2 + (italic ? 1 : 0));
     for (const std::string& family : families) {
       hash = MixHash(hash, std::hash<std::string_view>()(family));
     }
@@ -75,10 +78,11 @@ struct HashOf {
 };
 
 // What a style's description is made from: its family list as written, its size and the bits
-// that give the generic family, the weight and the style. Equal inputs make equal descriptions,
-// so the font can be found without making the description (and its list of family names) first.
+// that give the generic family, the weight, the style and the orientation. Equal inputs make
+// equal descriptions, so the font can be found without making the description (and its list of
+// family names) first.
 // Stored keys own their names; lookups probe with the style's own list.
-constexpr uint32_t kDescriptionBits = (7u << 18) | (0xfu << 10) | (3u << 4);
+constexpr uint32_t kDescriptionBits = (7u << 18) | (0xfu << 10) | (3u << 4) | 3u;
 
 float DescriptionSize(const FontSelectionSpec& spec) {
   return spec.computed_size > 0 ? spec.computed_size : 0;
@@ -245,6 +249,9 @@ FontDescription DescriptionForSpec(const FontSelectionSpec& spec) {
   const uint32_t weight = (spec.bits_a >> 10) & 0xf;
   description.weight = static_cast<int>(weight <= 8 ? (weight + 1) * 100 : 400);
   description.italic = ((spec.bits_a >> 4) & 3) != 0;
+  // Bits 0-1: the orientation, as the font assembly worked it out from the writing mode and the
+  // text orientation.
+  description.orientation = static_cast<uint8_t>(spec.bits_a & 3);
   return description;
 }
 

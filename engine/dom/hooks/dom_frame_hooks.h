@@ -51,6 +51,7 @@ class Event;
 class FrameView;
 class Node;
 class InProcessFrame;
+class LayoutNode;
 struct ViewportDescription;
 
 // What a frame's owner element asks of the document it shows: its margins (-1: none), its
@@ -247,6 +248,9 @@ class DomFrameHooks {
   // Scrolls the view's layout viewport to (x, y) in CSS pixels, clamped to the range its
   // document's content leaves. The base does nothing.
   virtual void SetViewScrollOffset(FrameView* view, float x, float y) {}
+  // Puts `node` in the view's set of boxes whose backgrounds stay with the viewport (`fixed`),
+  // or takes it out; such a box is repainted as the view scrolls. The base keeps no set.
+  virtual void SetFixedBackgroundObject(FrameView* view, LayoutNode* node, bool fixed) {}
   // The window's scroller: the view's root viewport when it has one (its offset the sum of its
   // layout and visual viewports'), else the layout viewport; offsets in the frame's zoomed
   // pixels. Setting it is a script's scroll with `behavior`, clamped to the scroller's range.

@@ -245,6 +245,13 @@ class FrameDomHooks final : public DomFrameHooks {
   void SetViewScrollOffset(FrameView* view, float x, float y) override {
     view->SetScrollOffset(x, y);
   }
+  void SetFixedBackgroundObject(FrameView* view, LayoutNode* node, bool fixed) override {
+    if (fixed) {
+      view->AddFixedBackgroundObject(node);
+    } else {
+      view->RemoveFixedBackgroundObject(node);
+    }
+  }
   void RootScrollOffset(FrameView* view, float* x, float* y) override {
     RootViewport* root = view->RootViewportForScrolling();
     if (root == nullptr) return ViewScrollOffset(view, x, y);
