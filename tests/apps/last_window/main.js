@@ -13,13 +13,7 @@ app.on('will-quit', () => {
 });
 app.on('quit', () => print({ event: 'quit' }));
 if (process.env.KILN_TEST_KEEP_RUNNING === '1') {
-  app.on('window-all-closed', () => {
-    print({ event: 'window-all-closed' });
-    setTimeout(() => {
-      print({ stillRunning: true });
-      app.quit();
-    }, 10);
-  });
+  app.on('window-all-closed', () => print({ event: 'window-all-closed' }));
 }
 
 app.on('ready', () => {
@@ -31,7 +25,17 @@ app.on('ready', () => {
   window.once('closed', () => {
     if (quitting) return;
     print({ notQuitting: true });
-    if (process.env.KILN_TEST_KEEP_RUNNING !== '1') app.quit();
+    if (process.env.KILN_TEST_KEEP_RUNNING !== '1') {
+      app.quit();
+      return;
+    }
+    // Still running after the window has gone: a timer fires, and only then does the run end.
+    // The timer starts here, not when the application heard of the last window, so that a slow
+    // closed event cannot be overtaken by it.
+    setTimeout(() => {
+      print({ stillRunning: true });
+      app.quit();
+    }, 10);
   });
   window.requestClose();
 });
