@@ -41,6 +41,7 @@
 #include "engine/html/documents/standalone_media_document.h"
 #include "engine/html/elements/streamed_image_content.h"
 #include "engine/html/events/hash_change_event.h"
+#include "engine/html/forms/form_controller.h"
 #include "engine/html/html_media_support.h"
 #include "engine/html/window_object.h"
 
@@ -314,6 +315,10 @@ void InProcessFrame::ResetForNewDocument() {
                                   replace_next_commit_ || documents_committed_ == 1);
   replace_next_commit_ = false;
   ++documents_committed_;
+  // A document made again for an entry (a traversal, a reload) restores its form controls from
+  // the states the entry kept when the frame left it, as its parser inserts them.
+  std::vector<RefString> form_state = session_history_.TakeFormStateOfCurrent();
+  if (!form_state.empty()) EnsureFormController(*document_)->SetStateToRestore(form_state);
   if (selection_ != nullptr) selection_->DidAttachDocument(document_);
   if (text_input_ != nullptr) text_input_->DidAttachDocument(document_);
   if (editing_ != nullptr) editing_->DidAttachDocument(document_);
@@ -354,6 +359,11 @@ void InProcessFrame::LeaveDocument() {
   }
   // The per-site usage reports keep what features the document used.
   if (Page* page = this->page()) page->origin_feature_reporter().DocumentDetached(document_);
+  // The entries of the document keep the states of its form controls, for a document made again
+  // for one of them.
+  if (const FormStateController* forms = FormControllerOf(*document_)) {
+    session_history_.SaveFormState(forms->FormElementsState());
+  }
   // The document is torn down at once: its layout tree goes before the collector can find its
   // nodes unreachable.
   document_->TearDown();
