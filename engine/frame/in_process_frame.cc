@@ -311,8 +311,7 @@ void InProcessFrame::DidCommitDocumentForPage() {
 }
 
 void InProcessFrame::ResetForNewDocument() {
-  session_history_.CommitDocument(document_->url(),
-                                  replace_next_commit_ || documents_committed_ == 1);
+  session_history_.CommitDocument(document_->url(), replace_next_commit_);
   replace_next_commit_ = false;
   ++documents_committed_;
   // A document made again for an entry (a traversal, a reload) restores its form controls from
@@ -384,6 +383,9 @@ void InProcessFrame::Navigate(std::string url, base::RefPtr<runtime_base::Securi
   document_->set_frame(this);
   document_->set_cookie_url(runtime_base::ParsedUrl(document_->url()));
   SetWindowObject(MakeGarbageCollected<WindowObject>(this, document_));
+  // The new document takes the place of the initial empty one in the session; a frame that began
+  // with a document of its own adds an entry for its second one.
+  if (!first && loader_.showing_initial_empty_document) replace_next_commit_ = true;
   if (!first) loader_.showing_initial_empty_document = false;
   window_->set_embedder(window_embedder_);
   script_->UpdateDocument();
@@ -451,6 +453,9 @@ void InProcessFrame::BeginDocument(std::string url,
   window_->set_embedder(window_embedder_);
   if (runner != nullptr) window_->SetTaskRunner(std::move(runner));
   scheduler_->SetTarget(window_->task_runner());
+  // The new document takes the place of the initial empty one in the session; a frame that began
+  // with a document of its own adds an entry for its second one.
+  if (!first && loader_.showing_initial_empty_document) replace_next_commit_ = true;
   if (!first) loader_.showing_initial_empty_document = false;
   script_->UpdateDocument();
   ResetForNewDocument();
