@@ -41,6 +41,7 @@
 #include "engine/html/documents/standalone_media_document.h"
 #include "engine/html/elements/streamed_image_content.h"
 #include "engine/html/events/hash_change_event.h"
+#include "engine/html/forms/form_controller.h"
 #include "engine/html/html_media_support.h"
 #include "engine/html/window_object.h"
 
@@ -310,10 +311,13 @@ void InProcessFrame::DidCommitDocumentForPage() {
 }
 
 void InProcessFrame::ResetForNewDocument() {
-  session_history_.CommitDocument(document_->url(),
-                                  replace_next_commit_ || documents_committed_ == 1);
+  session_history_.CommitDocument(document_->url(), replace_next_commit_);
   replace_next_commit_ = false;
   ++documents_committed_;
+  // A document made again for an entry (a traversal, a reload) restores its form controls from
+  // the states the entry kept when the frame left it, as its parser inserts them.
+  std::vector<RefString> form_state = session_history_.TakeFormStateOfCurrent();
+  if (!form_state.empty()) EnsureFormController(*document_)->SetStateToRestore(form_state);
   if (selection_ != nullptr) selection_->DidAttachDocument(document_);
   if (text_input_ != nullptr) text_input_->DidAttachDocument(document_);
   if (editing_ != nullptr) editing_->DidAttachDocument(document_);
@@ -354,6 +358,11 @@ void InProcessFrame::LeaveDocument() {
   }
   // The per-site usage reports keep what features the document used.
   if (Page* page = this->page()) page->origin_feature_reporter().DocumentDetached(document_);
+  // The entries of the document keep the states of its form controls, for a document made again
+  // for one of them.
+  if (const FormStateController* forms = FormControllerOf(*document_)) {
+    session_history_.SaveFormState(forms->FormElementsState());
+  }
   // The document is torn down at once: its layout tree goes before the collector can find its
   // nodes unreachable.
   document_->TearDown();
@@ -374,6 +383,9 @@ void InProcessFrame::Navigate(std::string url, base::RefPtr<runtime_base::Securi
   document_->set_frame(this);
   document_->set_cookie_url(runtime_base::ParsedUrl(document_->url()));
   SetWindowObject(MakeGarbageCollected<WindowObject>(this, document_));
+  // The new document takes the place of the initial empty one in the session; a frame that began
+  // with a document of its own adds an entry for its second one.
+  if (!first && loader_.showing_initial_empty_document) replace_next_commit_ = true;
   if (!first) loader_.showing_initial_empty_document = false;
   window_->set_embedder(window_embedder_);
   script_->UpdateDocument();
@@ -441,6 +453,9 @@ void InProcessFrame::BeginDocument(std::string url,
   window_->set_embedder(window_embedder_);
   if (runner != nullptr) window_->SetTaskRunner(std::move(runner));
   scheduler_->SetTarget(window_->task_runner());
+  // The new document takes the place of the initial empty one in the session; a frame that began
+  // with a document of its own adds an entry for its second one.
+  if (!first && loader_.showing_initial_empty_document) replace_next_commit_ = true;
   if (!first) loader_.showing_initial_empty_document = false;
   script_->UpdateDocument();
   ResetForNewDocument();

@@ -71,6 +71,19 @@ bool SessionHistory::MoveTo(int32_t index) {
   return true;
 }
 
+void SessionHistory::SaveFormState(const std::vector<RefString>& state) {
+  if (current_ < 0) return;
+  const uint64_t document = entries_[current_].document;
+  for (SessionHistoryEntry& entry : entries_) {
+    if (entry.document == document) entry.form_state = state;
+  }
+}
+
+std::vector<RefString> SessionHistory::TakeFormStateOfCurrent() {
+  if (current_ < 0) return {};
+  return std::exchange(entries_[current_].form_state, {});
+}
+
 // The history. -----------------------------------------------------------------------------------
 
 namespace {

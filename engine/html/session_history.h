@@ -1,12 +1,19 @@
 // SessionHistory: the list of entries a frame has shown, in order, with the one it shows now. Each
-// entry keeps its URL, its serialized state (null: none), its scroll restoration mode and the
-// document it belongs to: entries added by pushState or a fragment navigation share the document
-// of the entry before them, a new document adds an entry of its own.
+// entry keeps its URL, its serialized state (null: none), its scroll restoration mode, the
+// document it belongs to and the saved states of that document's form controls: entries added by
+// pushState or a fragment navigation share the document of the entry before them, a new document
+// adds an entry of its own.
 //
 //   SessionHistory& session = ...;                       // the frame keeps one
 //   session.CommitDocument("https://a.example/", false); // a new document: [a]
 //   session.Push({"https://a.example/#x", state, 0});    // [a, a#x], current a#x
 //   const SessionHistoryEntry* previous = session.EntryAt(session.current_index() - 1);
+//
+// When the frame leaves a document, every entry of it keeps the states of its form controls
+// (SaveFormState); a document made again for one of them (a traversal to another document, a
+// reload) restores its controls from them as it is parsed, and the entry hands them over once
+// (TakeFormStateOfCurrent). Entries of the document still shown keep nothing: its controls hold
+// their values themselves.
 //
 // Adding an entry drops every entry after the current one. The frame owns its session (frame
 // layer) and gives it to the window's History through the frame hooks. Main thread only.
@@ -22,6 +29,7 @@
 
 #include "engine/bindings/serialization/cloned_value_data.h"
 #include "engine/bindings/support/plain_ref_pointer.h"
+#include "engine/heap/ref_string.h"
 
 namespace engine {
 
@@ -35,6 +43,9 @@ struct SessionHistoryEntry {
   int32_t scroll_restoration = kScrollRestorationAuto;
   // The document the entry was shown in (a number the session hands out per document).
   uint64_t document = 0;
+  // The saved states of the document's form controls, kept from when the frame left it (empty:
+  // none), in the form controller's flat form.
+  std::vector<RefString> form_state;
 };
 
 class SessionHistory {
@@ -66,6 +77,11 @@ class SessionHistory {
   // The next committed document belongs to the entry at `index` (a traversal to another
   // document); -1 clears it.
   void set_pending_traversal(int32_t index) { pending_traversal_ = index; }
+  // The frame is leaving the current entry's document: `state` goes to every entry of it.
+  void SaveFormState(const std::vector<RefString>& state);
+  // The states the current entry kept for its document's controls, which it gives up: the
+  // document just made for it restores from them.
+  std::vector<RefString> TakeFormStateOfCurrent();
   int32_t pending_traversal() const { return pending_traversal_; }
 
  private:

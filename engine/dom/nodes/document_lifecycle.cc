@@ -181,7 +181,14 @@ void Document::RecalcStyle() {
   }
   if (FrameView* view = ViewOfFrame(frame_)) services.frame->DidRecalcStyle(view);
   ClearRecalcStyles();
-  ClearFlag(kNodeChildNeedsStyleRecalc | kNodeChildNeedsLayoutReattach);
+  // A box rebuilt after the walk may mark nodes below again (an insertion point's detach marks
+  // the nodes it shows for their reattach) on ancestors the walk had cleared: the document keeps
+  // its mark then, so that later marks, which stop at the first marked ancestor, still reach a
+  // walk.
+  Element* root = documentElement();
+  const bool marked_below = root != nullptr && (root->StyleChangeType() != 0 ||
+                                                root->HasFlag(kNodeChildNeedsStyleRecalc));
+  ClearFlag(kNodeChildNeedsLayoutReattach | (marked_below ? 0 : kNodeChildNeedsStyleRecalc));
   services.style->ClearResolverRecalcCache(style_engine_);
   TransitionLifecycleTo(kLifecycleStyleClean);
 }

@@ -622,6 +622,21 @@ bool CheckableInputBehavior::ContributesToFormData() {
   return element().checked() && InputBehavior::ContributesToFormData();
 }
 
+SavedControlState TextFieldInputBehavior::SaveState() {
+  InputElement& input = element();
+  if (!input.value_dirty() || keyword_.string().EqualsCString(kPasswordKeyword)) {
+    return SavedControlState();
+  }
+  RefString value = input.non_attribute_value();
+  if (value.IsNull()) MakeRefString(&value, "");
+  return SavedControlState({value});
+}
+
+void TextFieldInputBehavior::RestoreState(const SavedControlState& state) {
+  if (state.value_count() == 0 || keyword_.string().EqualsCString(kPasswordKeyword)) return;
+  element().SetValue(state.values()[0], ValueChangeEventBehavior::kNone);
+}
+
 SavedControlState CheckableInputBehavior::SaveState() {
   RefString state;
   MakeRefString(&state, element().checked() ? "on" : "off");

@@ -74,6 +74,11 @@ class TextFieldInputBehavior : public InputBehavior {
   void OnBeforeTextInserted(Event* event) override;
   // A search field fires a bubbling, trusted search event.
   void OnSearchRequested() override;
+  // A value the user or a script set is kept with the document's saved states (one entry) and
+  // comes back as the field's value; a password field keeps nothing, so that no password stays in
+  // the session's entries.
+  SavedControlState SaveState() override;
+  void RestoreState(const SavedControlState& state) override;
 
   // The inner editor of the element's shadow tree, or null while it has none.
   Element* InnerEditor() const;

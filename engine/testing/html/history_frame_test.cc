@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/dom/nodes/document.h"
@@ -143,6 +144,78 @@ TEST_F(HistoryFrameTest, GoZeroReloadsAndOtherDocumentsAreLoadedAgain) {
   EXPECT_EQ(Run("history.length"), "3");
 }
 
+// The form controls of a document the frame left come back with their values when a document is
+// made again for its entry (going back to it, a reload), and not for a new load of the same URL.
+TEST_F(HistoryFrameTest, ControlsComeBackWithTheirValuesToADocumentMadeAgainForItsEntry) {
+  const std::string form_url = "https://a.example/form";
+  const std::string form_page =
+      "<!doctype html><form action=/go><input id=q name=q><textarea id=t name=t></textarea>"
+      "<input id=c name=c type=checkbox><input id=p name=p type=password></form>"
+      "<input id=free name=free>";
+  // A password is never kept.
+  const char* read = "[q.value, t.value, c.checked, free.value, p.value].join()";
+  auto origin = [] { return runtime_base::SecurityOrigin::Create("https", "a.example", 0); };
+  // The embedder loads the frame's navigations: the URL asked for is kept and loaded here.
+  std::string asked;
+  frame_->client().navigate = [&asked](const HyperlinkLoadRequest& request) {
+    asked = request.request.url;
+    return true;
+  };
+  auto load_asked = [&] {
+    runner_->RunUntilIdle();
+    ASSERT_EQ(asked, form_url);
+    asked.clear();
+    frame_->LoadHtml(form_url, origin(), form_page);
+  };
+  struct Case {
+    const char* name;
+    // Leaves the filled document and shows the form's URL again.
+    std::function<void()> show_again;
+    const char* values;
+  } cases[] = {
+      {"back",
+       [&] {
+         frame_->LoadHtml("https://a.example/other", origin(), "<p>other");
+         (void)Run("history.back()");
+         load_asked();
+       },
+       "typed,lines,true,free,"},
+      {"back over an entry of the same document",
+       [&] {
+         (void)Run("history.pushState(null, '', '#later')");
+         frame_->LoadHtml("https://a.example/other", origin(), "<p>other");
+         (void)Run("history.go(-2)");
+         load_asked();
+       },
+       "typed,lines,true,free,"},
+      {"reload",
+       [&] {
+         (void)Run("history.go(0)");
+         load_asked();
+       },
+       "typed,lines,true,free,"},
+      {"new load", [&] { frame_->LoadHtml(form_url, origin(), form_page); }, ",,false,,"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frame_->LoadHtml(form_url, origin(), form_page);
+    EXPECT_EQ(Run(read), ",,false,,");
+    (void)Run(
+        "q.value = 'typed'; t.value = 'lines'; c.checked = true; free.value = 'free';"
+        "p.value = 'secret';");
+    c.show_again();
+    EXPECT_EQ(frame_->document()->url(), form_url);
+    EXPECT_EQ(Run(read), c.values);
+    // The entry handed its states over: the document shown holds them now.
+    ASSERT_NE(frame_->session_history().current(), nullptr);
+    EXPECT_TRUE(frame_->session_history().current()->form_state.empty());
+  }
+  // Going back within the document leaves its controls as they are.
+  (void)Run("q.value = 'now'; history.pushState(null, '', '#x')");
+  EXPECT_EQ(RunThen("q.value = 'after'; history.back()", "q.value + location.hash"), "after");
+  frame_->client().navigate = nullptr;
+}
+
 TEST_F(HistoryFrameTest, ADetachedWindowsHistoryIsEmpty) {
   (void)Run("var kept = history; history.pushState({a: 1}, '', '#x')");
   WindowObject* old_window = frame_->window();
@@ -186,15 +259,15 @@ TEST(HistoryUrlChangeTest, CanChangeToUrlComparesTheRightPrefix) {
 TEST(SessionHistoryTest, PushDropsForwardEntriesAndTheListStaysBounded) {
   SessionHistory session;
   session.CommitDocument("https://a.example/", false);
-  session.Push({"https://a.example/#1", {}, 0, 0});
-  session.Push({"https://a.example/#2", {}, 0, 0});
+  session.Push({"https://a.example/#1", {}, 0, 0, {}});
+  session.Push({"https://a.example/#2", {}, 0, 0, {}});
   ASSERT_TRUE(session.MoveTo(0));
-  session.Push({"https://a.example/#3", {}, 0, 0});
+  session.Push({"https://a.example/#3", {}, 0, 0, {}});
   EXPECT_EQ(session.length(), 2);
   EXPECT_EQ(session.current()->url, "https://a.example/#3");
   EXPECT_EQ(session.current()->document, session.EntryAt(0)->document);
   EXPECT_FALSE(session.MoveTo(2));
-  for (int i = 0; i < 100; ++i) session.Push({"https://a.example/#n", {}, 0, 0});
+  for (int i = 0; i < 100; ++i) session.Push({"https://a.example/#n", {}, 0, 0, {}});
   EXPECT_EQ(session.length(), static_cast<int32_t>(SessionHistory::kMaxEntries));
   EXPECT_EQ(session.current_index(), session.length() - 1);
   // A new document gets a document of its own; a pending traversal takes the entry it names.

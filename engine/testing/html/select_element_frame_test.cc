@@ -462,5 +462,64 @@ TEST_F(SelectElementFrameTest, ASelectTakesTheFocusWithoutATabIndexUnlessDisable
   EXPECT_EQ(Run("menu.tabIndex + ',' + list.tabIndex"), "0,0");
 }
 
+// Values set through the style attribute read back from the computed style each time they change,
+// on a select (whose shadow tree shows its options through an insertion point) as on a div; the
+// select's items and its label follow its text-transform.
+TEST_F(SelectElementFrameTest, StyleAttributeChangesReadBackEveryTime) {
+  struct Case {
+    const char* property;  // as written in the attribute
+    const char* member;    // as read from the computed style
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {"text-transform", "textTransform", "uppercase", "lowercase"},
+      {"color", "color", "rgb(255, 0, 0)", "rgb(0, 128, 0)"},
+      {"letter-spacing", "letterSpacing", "2px", "3px"},
+      {"visibility", "visibility", "hidden", "visible"},
+      {"width", "width", "50px", "60px"},
+  };
+  for (const char* tag : {"div", "select"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(tag) + " " + c.property);
+      frame_ = nullptr;
+      const std::string property = c.property;
+      Show("<!doctype html><" + std::string(tag) + " id=s style='" + property + ": " + c.first +
+           "'><option>apple</option><option>pear</option></" + tag + ">");
+      const std::string read = std::string("getComputedStyle(s).") + c.member;
+      auto set = [&](const char* value) {
+        return Run("s.setAttribute('style', '" + property + ": " + value + "'); " + read);
+      };
+      EXPECT_EQ(Run(read), c.first);
+      EXPECT_EQ(set(c.second), c.second);
+      EXPECT_EQ(set(c.first), c.first);
+      view_->RunFullLifecycle();
+      EXPECT_EQ(set(c.second), c.second);
+      view_->RunFullLifecycle();
+      EXPECT_EQ(Run(read), c.second);
+      // Through the declaration the attribute made, too.
+      EXPECT_EQ(Run("s.style.setProperty('" + property + "', '" + c.first + "'); " + read),
+                c.first);
+    }
+  }
+  // The select's items and label show each new transform.
+  frame_ = nullptr;
+  Show("<!doctype html><select id=s style='text-transform: uppercase'><option>apple</select>");
+  SelectElement* select = Select("s");
+  ASSERT_NE(select, nullptr);
+  for (const char* transform : {"lowercase", "uppercase", "lowercase", "capitalize"}) {
+    SCOPED_TRACE(transform);
+    Run(std::string("s.setAttribute('style', 'text-transform: ") + transform + "')");
+    view_->RunFullLifecycle();
+    const std::string expected = std::string(transform) == "uppercase"    ? "APPLE"
+                                 : std::string(transform) == "capitalize" ? "Apple"
+                                                                          : "apple";
+    EXPECT_EQ(RefStringToUtf8(select->ItemText(*select->ListItems()[0])), expected);
+    const ComputedStyle* label_style = select->menu_list_label()->CurrentComputedStyle();
+    ASSERT_NE(label_style, nullptr);
+    EXPECT_EQ(label_style->Bits(2, 21, 2), select->CurrentComputedStyle()->Bits(2, 21, 2));
+  }
+}
+
 }  // namespace
+
 }  // namespace engine
