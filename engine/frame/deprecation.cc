@@ -234,8 +234,8 @@ void CountDeprecationForContext(ExecutionContext* context, FeatureId feature) {
     CountDeprecationForDocument(static_cast<Document*>(context), feature);
     return;
   }
-  // FIXME: a worker's context counts through its own deprecation operation once worker global
-  // scopes have one; until then only documents count.
+  // A worker's scope counts through its own counter (which passes it to its page).
+  if (feature < kFeatureIdCount) context->CountDeprecation(static_cast<uint16_t>(feature));
 }
 
 void CountCrossOriginDeprecation(InProcessFrame* frame, FeatureId feature) {

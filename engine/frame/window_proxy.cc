@@ -565,8 +565,13 @@ ExecutionContext* WorkerScopeOfGlobal(WrappableObject* global) {
   return static_cast<WorkerGlobalScope*>(global);
 }
 
+// A document counts on its page; a worker's scope in its own counter, which tells its page.
 void CountDocumentFeature(ExecutionContext* owner, uint16_t feature_id) {
-  if (owner->IsDocument()) static_cast<Document*>(owner)->CountFeatureUse(feature_id);
+  if (owner->IsDocument()) {
+    static_cast<Document*>(owner)->CountFeatureUse(feature_id);
+  } else if (WorkerGlobalScope::From(owner) != nullptr) {
+    owner->CountFeature(feature_id);
+  }
 }
 
 // The script state an animation promise of a document settles in: that of the document's frame in

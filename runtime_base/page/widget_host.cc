@@ -72,6 +72,14 @@ void WidgetHost::OnPageFrame() {
   }
 }
 
+void WidgetHost::OnPageFrameWanted() {
+  // The page process draws only at a begin-frame signal: without one its change never shows.
+  if (frame_sink_ != nullptr && !begin_frames_requested_) {
+    begin_frames_requested_ = true;
+    frame_sink_->RequestBeginFrames(true);
+  }
+}
+
 void WidgetHost::SendBeginFrame(const BeginFrameRecord& args) {
   if (sent_begin_frames_.size() == kMaxKeptSignals) {
     sent_begin_frames_.erase(sent_begin_frames_.begin());

@@ -126,8 +126,10 @@ class WidgetHost final : private SizedPageView::FrameObserver, private PageFrame
  private:
   // SizedPageView::FrameObserver: the page drew a new frame.
   void OnPageFrame() override;
-  // PageFrameMessageHandler: the page process's own frames.
+  // PageFrameMessageHandler: the page process's own frames, and its word that it has a new one
+  // to draw (which restarts the signals a page at rest let stop).
   void OnPageFrameMessage(const HostMessage& message) override;
+  void OnPageFrameWanted() override;
   gfx2d::Bitmap CopyPageBitmap() const;
 
   const int32_t process_id_;

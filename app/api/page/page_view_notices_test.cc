@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/api/offscreen/offscreen_contents_view.h"
+#include "app/api/offscreen/view_host.h"
 #include "app/api/page/page_contents_holder.h"
 #include "app/api/page/page_notice_payloads.h"
 #include "app/api/page/page_view_object.h"
@@ -277,6 +278,31 @@ TEST_F(PageViewNoticesTest, APaintingOffscreenViewGetsEachNewFrameOfItsPage) {
   EXPECT_EQ(Text("JSON.stringify(painted.splice(0))"),
             R"([[{"x":0,"y":0,"width":20,"height":10},{"width":20,"height":10}],)"
             R"([{"x":0,"y":0,"width":20,"height":10},{"width":20,"height":10}]])");
+  Text("offscreen.destroy()");
+  RunPosted(2);
+}
+
+TEST_F(PageViewNoticesTest, AnOffscreenViewAtRestAsksForFramesAgainWhenItsPageWantsOne) {
+  v8::HandleScope scope(isolate());
+  v8::Local<v8::Value> options = Run("({session: partition, offscreen: true})");
+  ASSERT_FALSE(options.IsEmpty());
+  auto [wrapper, offscreen] = PageViewObject::CreatePageViewObject(
+      isolate(), ScriptDictionary(isolate(), options.As<v8::Object>()));
+  ASSERT_NE(offscreen, nullptr);
+  SetGlobal("offscreen", wrapper);
+  const runtime_base::WidgetHost* widget = offscreen->offscreen_view()->main_widget();
+  ViewHost* view = offscreen->offscreen_view()->main_view();
+  ASSERT_NE(view, nullptr);
+  // With nothing new from either side, the signals stop.
+  ASSERT_TRUE(WaitFor([&] { return !view->frame_pacer()->active(); }));
+  const size_t signals = widget->sent_begin_frames().size();
+  // The page process has something to draw (it draws only at a signal): the signals start again
+  // and the page hears the next one.
+  runtime_base::PageFrameMessageHandler* handler = offscreen->contents()->frame_message_handler();
+  ASSERT_NE(handler, nullptr);
+  handler->OnPageFrameWanted();
+  EXPECT_TRUE(view->frame_pacer()->active());
+  ASSERT_TRUE(WaitFor([&] { return widget->sent_begin_frames().size() > signals; }));
   Text("offscreen.destroy()");
   RunPosted(2);
 }

@@ -99,6 +99,9 @@ class DomFrameHooks {
   virtual void FrameDidAttachDocument(InProcessFrame* frame) = 0;
   // A document of `frame` used `feature`: the page's recorder counts it (the base: no pages).
   virtual void CountFeatureOnPage(InProcessFrame* frame, uint16_t feature) {}
+  // A document of `frame` used the deprecated `feature`: counted on the page, with the feature's
+  // console warning the first time (the base: no pages).
+  virtual void CountDeprecationOnPage(InProcessFrame* frame, uint16_t feature) {}
   // A document of `frame` parsed a declaration of `property` (alias bit included) in
   // `parser_mode`, or animated `property` through a keyframes rule: the page's recorder counts
   // it once per load (the base: no pages).

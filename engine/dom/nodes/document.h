@@ -311,6 +311,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // same scheme, host and port, never for a unique origin.
   bool CanRequest(const RefString& url) const override;
   void CountFeature(uint16_t feature_id) override { CountFeatureUse(feature_id); }
+  // Counted on the page of the document's frame (nothing without one).
+  void CountDeprecation(uint16_t feature_id) override;
 
   // The document's shutdown notifier and its observers (document_observer.h): told once at
   // teardown, before the execution context is destroyed.

@@ -197,6 +197,10 @@ void Document::CountFeatureOnPage(uint16_t feature_id) {
   if (frame_ != nullptr) DomServices::Current().frame->CountFeatureOnPage(frame_, feature_id);
 }
 
+void Document::CountDeprecation(uint16_t feature_id) {
+  if (frame_ != nullptr) DomServices::Current().frame->CountDeprecationOnPage(frame_, feature_id);
+}
+
 void Document::CountPropertyUseOnPage(int32_t parser_mode, uint32_t property) {
   if (frame_ == nullptr) return;
   DomServices::Current().frame->CountPropertyUseOnPage(frame_, parser_mode, property);

@@ -130,6 +130,9 @@ class ExecutionContext {
   virtual EventTarget* ExecutingWindow() { return nullptr; }
   // Feature use of the context.
   virtual void CountFeature(uint16_t feature_id) {}
+  // A use of a deprecated feature: a document counts it on its page, which warns on its console
+  // the first time; a worker's scope counts it in its own counter. Other contexts count nothing.
+  virtual void CountDeprecation(uint16_t feature_id) {}
   // The context's tasks run again after a pause (SetContextPaused(false)).
   virtual void ContextResumed() {}
   // Whether the context's origin may read `url` (the base: only its own URLs).

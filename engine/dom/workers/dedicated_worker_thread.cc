@@ -205,6 +205,19 @@ void DedicatedWorkerThread::ForwardUnhandledErrors(WorkerGlobalScope* scope) {
   scope->ClearUnhandledErrorEvents();
 }
 
+void DedicatedWorkerThread::ReportFeatureUse(uint16_t feature_id, bool deprecated) {
+  if (terminated() || parent_runner_ == nullptr) return;
+  (void)parent_runner_->PostTask(
+      KILN_FROM_HERE,
+      base::BindOnce(
+          [](std::shared_ptr<ParentHolder> holder, uint16_t feature_id, bool deprecated) {
+            if (holder->parent != nullptr) {
+              holder->parent->WorkerFeatureUsed(feature_id, deprecated);
+            }
+          },
+          parent_, feature_id, deprecated));
+}
+
 void DedicatedWorkerThread::Run(std::string url, std::string source,
                                 std::unique_ptr<runtime_base::MessageChannelEndpoint> endpoint) {
   base::TaskLoop loop(base::TaskLoop::kTypeDefault);

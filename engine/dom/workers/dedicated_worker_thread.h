@@ -96,6 +96,8 @@ class DedicatedWorkerThread {
     // An error the worker's scope did not handle: its message and where it arose.
     virtual void WorkerErrorReported(const std::string& message, const std::string& file_name,
                                      uint32_t line, uint32_t column) = 0;
+    // The worker's first use of `feature_id` (of a deprecated feature when `deprecated`).
+    virtual void WorkerFeatureUsed(uint16_t feature_id, bool deprecated) {}
   };
 
   // Made on the parent's thread (which must run a task loop); `parent` hears of errors until the
@@ -112,6 +114,9 @@ class DedicatedWorkerThread {
   // Ends the worker: a running script is stopped, the loop quits, the scope is disposed and the
   // thread joined; the parent hears nothing more. A second call does nothing.
   void Terminate();
+  // Worker thread only: passes the scope's first use of a feature to the parent, in a task of the
+  // parent's thread (nothing once terminated).
+  void ReportFeatureUse(uint16_t feature_id, bool deprecated);
   // Asked from the worker's own thread (its scope's close()): the loop quits after the current
   // task, the thread ends by itself.
   void CloseFromWorker();

@@ -72,6 +72,47 @@ void WorkerGlobalScope::ConnectToParent(DedicatedWorkerThread* thread,
                                         std::unique_ptr<WorkerMessageLink> link) {
   thread_ = thread;
   parent_link_ = std::move(link);
+  if (thread != nullptr) {
+    use_reporter_ = [thread](uint16_t feature_id, bool deprecated) {
+      thread->ReportFeatureUse(feature_id, deprecated);
+    };
+  }
+}
+
+namespace {
+
+// Sets `feature_id` in `uses` (sized at the first use); true when it was not set before.
+bool SetFirstUse(std::vector<bool>& uses, uint16_t feature_id) {
+  if (uses.empty()) uses.resize(size_t{UINT16_MAX} + 1);
+  if (uses[feature_id]) return false;
+  uses[feature_id] = true;
+  return true;
+}
+
+bool IsSet(const std::vector<bool>& uses, uint16_t feature_id) {
+  return !uses.empty() && uses[feature_id];
+}
+
+}  // namespace
+
+void WorkerGlobalScope::CountFeature(uint16_t feature_id) {
+  if (SetFirstUse(feature_uses_, feature_id) && use_reporter_) {
+    use_reporter_(feature_id, /*deprecated=*/false);
+  }
+}
+
+void WorkerGlobalScope::CountDeprecation(uint16_t feature_id) {
+  if (SetFirstUse(deprecation_uses_, feature_id) && use_reporter_) {
+    use_reporter_(feature_id, /*deprecated=*/true);
+  }
+}
+
+bool WorkerGlobalScope::IsFeatureCounted(uint16_t feature_id) const {
+  return IsSet(feature_uses_, feature_id);
+}
+
+bool WorkerGlobalScope::IsDeprecationCounted(uint16_t feature_id) const {
+  return IsSet(deprecation_uses_, feature_id);
 }
 
 void WorkerGlobalScope::Trace(GcTracer* tracer) const {

@@ -25,8 +25,11 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/memory/ref_counted_object.h"
 #include "engine/dom/events/event_target.h"
@@ -92,6 +95,16 @@ class WorkerGlobalScope final : public EventTargetWithStore, public ExecutionCon
   void ExceptionThrown(ErrorEvent* event) override;
   // Whether `url` (resolved against the scope's URL) has the scope's origin.
   bool CanRequest(const RefString& url) const override;
+  // The worker's own counter of the features (and deprecated features) its scripts used: each is
+  // kept once, and its first use goes to the use reporter.
+  void CountFeature(uint16_t feature_id) override;
+  void CountDeprecation(uint16_t feature_id) override;
+  bool IsFeatureCounted(uint16_t feature_id) const;
+  bool IsDeprecationCounted(uint16_t feature_id) const;
+  // Where first uses go: a dedicated worker's thread passes them to the page that made it
+  // (ConnectToParent sets that). Without a reporter they are only kept.
+  using UseReporter = std::function<void(uint16_t feature_id, bool deprecated)>;
+  void set_use_reporter(UseReporter reporter) { use_reporter_ = std::move(reporter); }
 
   WorkerGlobalScopeKind kind() const { return kind_; }
   const std::string& url() const { return url_; }
@@ -132,6 +145,10 @@ class WorkerGlobalScope final : public EventTargetWithStore, public ExecutionCon
   BufferVector<ErrorEvent*> unhandled_errors_;
   DedicatedWorkerThread* thread_ = nullptr;
   std::unique_ptr<WorkerMessageLink> parent_link_;
+  // One bit per feature id, made at the first use.
+  std::vector<bool> feature_uses_;
+  std::vector<bool> deprecation_uses_;
+  UseReporter use_reporter_;
 };
 
 // Installs the members only a dedicated worker's global has (postMessage, onmessage, close and the

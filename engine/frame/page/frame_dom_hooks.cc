@@ -15,6 +15,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/dom/nodes/node_observer_cache.h"
 #include "engine/frame/box_scroll_animation.h"
+#include "engine/frame/deprecation.h"
 #include "engine/frame/frame_editor_source.h"
 #include "engine/frame/frame_owner_element.h"
 #include "engine/frame/frame_view.h"
@@ -217,6 +218,9 @@ class FrameDomHooks final : public DomFrameHooks {
   void CountFeatureOnPage(InProcessFrame* frame, uint16_t feature) override {
     // Ids past the recorder's table are no counted features: nothing to record.
     if (feature < kFeatureIdCount) CountFeatureForFrame(frame, feature);
+  }
+  void CountDeprecationOnPage(InProcessFrame* frame, uint16_t feature) override {
+    if (feature < kFeatureIdCount) CountDeprecationAndWarn(frame, feature);
   }
   void CountPropertyUseOnPage(InProcessFrame* frame, int32_t parser_mode,
                               uint32_t property) override {

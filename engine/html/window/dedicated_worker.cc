@@ -222,4 +222,14 @@ void DedicatedWorker::WorkerErrorReported(const std::string& message, const std:
   DispatchAsTask(event);
 }
 
+void DedicatedWorker::WorkerFeatureUsed(uint16_t feature_id, bool deprecated) {
+  ExecutionContext* owner = context();
+  if (terminated_ || owner == nullptr || owner->IsContextDestroyed()) return;
+  if (deprecated) {
+    owner->CountDeprecation(feature_id);
+  } else {
+    owner->CountFeature(feature_id);
+  }
+}
+
 }  // namespace engine

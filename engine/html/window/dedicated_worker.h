@@ -65,6 +65,8 @@ class DedicatedWorker final : public EventTargetWithStore,
   // DedicatedWorkerThread::Parent.
   void WorkerErrorReported(const std::string& message, const std::string& file_name, uint32_t line,
                            uint32_t column) override;
+  // Counted for the worker's document: a deprecated feature warns once per page there.
+  void WorkerFeatureUsed(uint16_t feature_id, bool deprecated) override;
 
  private:
   void ScriptFetched(bool ok, const std::string& text);

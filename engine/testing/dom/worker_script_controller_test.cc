@@ -15,6 +15,7 @@
 #include "engine/bindings/startup/engine_instance_starter.h"
 #include "engine/dom/events/error_event_creation.h"
 #include "engine/dom/workers/worker_global_scope.h"
+#include "engine/frame/deprecation.h"
 #include "engine/frame/page/page_script_error_hooks.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
@@ -242,6 +243,31 @@ TEST(WorkerScriptControllerTest, WithoutAnOutSlotTheErrorEventIsDispatchedAtTheS
     EXPECT_FALSE(controller->Evaluate(Source("null.y"), nullptr, nullptr, kScriptCacheDefault));
     EXPECT_EQ(Eval(controller, "seen"), "error");
     EXPECT_EQ(scope->unhandled_error_events().size(), 1u);
+  });
+}
+
+TEST(WorkerScriptControllerTest, TheScopeKeepsEachUseOnceAndReportsOnlyTheFirst) {
+  RunInWorker([](WorkerGlobalScope* scope, v8::Isolate*) {
+    std::vector<std::string> reported;
+    scope->set_use_reporter([&](uint16_t feature, bool deprecated) {
+      reported.push_back((deprecated ? "deprecated " : "feature ") + std::to_string(feature));
+    });
+    // Deprecations reach the scope through the context's entry point; a plain use of the same id
+    // is kept apart; the edges of the id range are ids like any other.
+    CountDeprecationForContext(scope, 1868);
+    CountDeprecationForContext(scope, 1868);
+    scope->CountFeature(1868);
+    scope->CountFeature(1868);
+    scope->CountDeprecation(0);
+    scope->CountFeature(UINT16_MAX);
+    // An id past the counted features is no deprecation.
+    CountDeprecationForContext(scope, kFeatureIdCount + 1);
+    EXPECT_EQ(reported, (std::vector<std::string>{"deprecated 1868", "feature 1868", "deprecated 0",
+                                                  "feature 65535"}));
+    EXPECT_TRUE(scope->IsDeprecationCounted(1868));
+    EXPECT_TRUE(scope->IsFeatureCounted(1868));
+    EXPECT_FALSE(scope->IsDeprecationCounted(57));
+    EXPECT_FALSE(scope->IsDeprecationCounted(kFeatureIdCount + 1));
   });
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/callback/bind.h"
 #include "base/tasks/task_loop.h"
@@ -20,13 +21,20 @@
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/events/event_type_names.h"
 #include "engine/dom/events/mutation_event.h"
+#include "engine/dom/names/console_message.h"
+#include "engine/dom/nodes/document.h"
 #include "engine/dom/script_interfaces/worker_messaging_bindings.h"
 #include "engine/dom/workers/message_port.h"
+#include "engine/frame/deprecation.h"
+#include "engine/frame/page.h"
 #include "engine/frame/page/frame_html_hooks.h"
 #include "engine/frame/page/page_script_error_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string.h"
+#include "engine/heap/ref_string_utf8.h"
+#include "engine/html/console/console_message_client.h"
+#include "engine/html/window/dedicated_worker.h"
 #include "runtime_base/url/security_origin.h"
 
 namespace engine {
@@ -78,6 +86,61 @@ class DedicatedWorkerFrameTest : public FrameTest {
 
   std::map<std::string, std::string> scripts_;
 };
+
+std::vector<ConsoleMessage>* g_messages = nullptr;
+
+void RecordMessage(const ConsoleMessage& message) {
+  if (g_messages != nullptr) g_messages->push_back(message);
+}
+
+// The engine counts strict and sloppy code as it compiles it; only the worker's script is strict.
+constexpr FeatureId kStrictCodeFeature = 1076;
+
+TEST_F(DedicatedWorkerFrameTest, AFeatureTheWorkersScriptUsesIsCountedOnItsPage) {
+  scripts_["https://a.example/strict.js"] = "'use strict'; postMessage('ran');";
+  InProcessFrame* frame = Load();
+  FeatureUseRecorder& recorder = frame->page()->feature_use_recorder();
+  ASSERT_FALSE(recorder.IsCounted(kStrictCodeFeature));
+  RunInFrame(frame, "var w = new Worker('strict.js'); w.onmessage = (e) => log.push(e.data);");
+  ASSERT_TRUE(RunUntil(frame, "log.length == 1"));
+  // The count was sent before the message.
+  EXPECT_TRUE(recorder.IsCounted(kStrictCodeFeature));
+  RunInFrame(frame, "w.terminate()");
+}
+
+TEST_F(DedicatedWorkerFrameTest, AWorkersDeprecatedFeatureWarnsOnItsPageOnce) {
+  std::vector<ConsoleMessage> messages;
+  g_messages = &messages;
+  SetConsoleMessageClient(&RecordMessage);
+  InProcessFrame* frame = Load();
+  FeatureUseRecorder& recorder = frame->page()->feature_use_recorder();
+  const std::string text = RefStringToUtf8(FeatureMessageText(168));
+  ASSERT_FALSE(text.empty());
+  GcRootHandle<DedicatedWorker> worker(
+      DedicatedWorker::Create(frame->document(), "https://a.example/none.js"));
+  // What the worker's thread passes on: each first use of the worker's scope, here twice over as
+  // a second worker of the page would.
+  const struct {
+    uint16_t feature;
+    bool deprecated;
+  } kReports[] = {{168, true}, {168, true}, {57, false}};
+  for (const auto& report : kReports) worker->WorkerFeatureUsed(report.feature, report.deprecated);
+  EXPECT_TRUE(recorder.IsCounted(168));
+  EXPECT_TRUE(recorder.IsCounted(57));
+  size_t warnings = 0;
+  for (const ConsoleMessage& message : messages) {
+    if (message.source != kConsoleSourceDeprecation) continue;
+    ++warnings;
+    EXPECT_EQ(message.text, text);
+  }
+  EXPECT_EQ(warnings, 1u) << "a plain feature use warns of nothing";
+  // A terminated worker's late reports count nothing.
+  worker->Terminate();
+  worker->WorkerFeatureUsed(14, true);
+  EXPECT_FALSE(recorder.IsCounted(14));
+  SetConsoleMessageClient(nullptr);
+  g_messages = nullptr;
+}
 
 TEST_F(DedicatedWorkerFrameTest, MessagesGoBothWaysAndTheWorkerHasItsOwnGlobal) {
   scripts_["https://a.example/echo.js"] =
