@@ -137,10 +137,15 @@ int32_t Element::InsertedInto(ParentNode* insertion_point) {
   }
   if (HasFlag(kNodeHasExtraData)) DropClassListTokens();
   if (!insertion_point->IsInTreeScope() || ReachedThroughHost(insertion_point)) return 0;
-  RefString id = RegisteredId();
-  if (!id.IsEmpty()) MoveIdRegistration(scope(), RefString(), id);
-  RefString name = RegisteredName();
-  if (!name.IsEmpty()) MoveNameRegistration(RefString(), name);
+  // Most elements have neither an id nor a name: their values are only read when present.
+  if (store_ != nullptr && !store_->style_id().IsNull()) {
+    RefString id = RegisteredId();
+    if (!id.IsEmpty()) MoveIdRegistration(scope(), RefString(), id);
+  }
+  if (HasFlag(kNodeHasNameAttribute)) {
+    RefString name = RegisteredName();
+    if (!name.IsEmpty()) MoveNameRegistration(RefString(), name);
+  }
   if (IsSlotElement(this)) NoteSlotInsertedInto(this, insertion_point);
   // Canvas fallback content reaches the whole subtree: a child takes its parent's mark (the
   // subtree is told in tree order, so the parent has its mark by now).

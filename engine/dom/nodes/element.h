@@ -184,7 +184,12 @@ class Element : public ParentNode {
   // Resolves and stores the element's own style; answers the change for its descendants.
   int32_t RecalculateOwnStyle(int32_t change);
   // The element's current computed style: its layout node's, else the one it keeps without one.
-  ComputedStyle* CurrentComputedStyle() const;
+  // Inline for the common answer of an element neither styled nor laid out (every parser
+  // insertion asks it of the new node and its parent).
+  ComputedStyle* CurrentComputedStyle() const {
+    if (!HasFlag(kNodeHasExtraData) && GetLayoutNode() == nullptr) return nullptr;
+    return StoredComputedStyle();
+  }
   // Rebuilds the layout of elements the recalculation marked (node flag 0x4000000) below and at
   // this element, with the style recorded for them.
   void RebuildLayoutSubtree();
@@ -202,6 +207,8 @@ class Element : public ParentNode {
   bool QualifiesForStyleSharing() const;
   // The style kept without a layout node (null when none).
   ComputedStyle* NonAttachedStyle() const;
+  // CurrentComputedStyle's answer read from the layout node or the extra data.
+  ComputedStyle* StoredComputedStyle() const;
   // An element without a box whose kept style still stands for it (display: contents).
   bool IsBoxlessWithStoredStyle() const;
   // Whether `style` is one the element keeps without a box: display kind 20, or the option and

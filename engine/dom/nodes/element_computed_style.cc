@@ -8,7 +8,7 @@
 
 namespace engine {
 
-ComputedStyle* Element::CurrentComputedStyle() const {
+ComputedStyle* Element::StoredComputedStyle() const {
   if (LayoutNode* layout_node = GetLayoutNode()) {
     return DomServices::Current().layout->StyleOfLayoutNode(layout_node);
   }

@@ -596,14 +596,15 @@ void RestyleForChangedChildren(ParentNode& parent) {
     parent.MarkForStyleRecalc(kNodeSubtreeStyleChange, "emptiness changed");
     return;
   }
-  DomStyleHooks& style = *DomServices::Current().style;
+  DomStyleHooks* style = nullptr;
   for (Node* node = &parent; node != nullptr && node->IsElementNode(); node = node->parentNode()) {
     ComputedStyle* own = static_cast<Element*>(node)->CurrentComputedStyle();
     // An element without a style yet is styled whole at the next update, and its own insertion
     // already told the ancestors above it; so the walk ends there, and a deep chain built one
     // element at a time costs one step per element.
     if (own == nullptr) return;
-    if (style.StyleHasFirstLetter(own)) {
+    if (style == nullptr) style = DomServices::Current().style;
+    if (style->StyleHasFirstLetter(own)) {
       node->MarkForStyleRecalc(kNodeSubtreeStyleChange, "first letter source changed");
       return;
     }
@@ -668,6 +669,21 @@ void ParentNode::NotifyNodeInserted(Node* root) {
     root->CheckSlotChange(0);
   }
   services.probes->DidInsertNode(root);
+  // The parser mostly inserts a node it has just made: a leaf, or an element with no children
+  // and no shadow tree yet. Such a node is told alone, without walking a subtree or gathering
+  // the nodes to tell again afterwards.
+  if (!root->IsContainerNode() || (static_cast<ParentNode*>(root)->first_child() == nullptr &&
+                                   FirstShadowRootOfNode(root) == nullptr)) {
+    bool notify_again = false;
+    if (root->IsContainerNode() || IsConnected() || IsInShadowTree()) {
+      ScriptForbiddenSection forbid;
+      notify_again = root->InsertedInto(this) == 1;
+    }
+    ChildrenChanged(ChangeRecord(true, root, root->previousSibling(), root->nextSibling(),
+                                 ChildrenChangeRecord::kFromParser));
+    if (notify_again && root->IsConnected()) root->DidNotifySubtreeInsertions();
+    return;
+  }
   NodeVector targets;
   NotifyNodeInsertedInternal(root, &targets);
   ChildrenChanged(ChangeRecord(true, root, root->previousSibling(), root->nextSibling(),

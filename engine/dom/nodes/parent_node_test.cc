@@ -348,6 +348,67 @@ TEST_F(ChildListTest, RemovingAllChildrenAndTheParserVariants) {
   EXPECT_TRUE(log_.empty());
 }
 
+// A parser insertion tells the inserted node, and each node below it, of the insertion with
+// script forbidden, then the parent of its new child, then the nodes that asked to hear again
+// once the whole subtree is in; a fresh leaf and a node bringing a subtree alike, in or out of
+// the document.
+TEST_F(ChildListTest, ParserInsertionsTellTheNodesInOrder) {
+  struct Case {
+    const char* label;
+    bool connected;
+    bool with_child;
+    bool before_sibling;
+    DomLog expected;
+  };
+  const Case kCases[] = {
+      {"a leaf into the document",
+       true,
+       false,
+       false,
+       {"inserted into ol: li (script forbidden: 1)",
+        "children changed: ol got li after null before null (script forbidden: 0)",
+        "post-insertion: li (script forbidden: 0)"}},
+      {"a leaf before a sibling",
+       true,
+       false,
+       true,
+       {"inserted into ol: li (script forbidden: 1)",
+        "children changed: ol got li after null before b (script forbidden: 0)",
+        "post-insertion: li (script forbidden: 0)"}},
+      {"a subtree into the document",
+       true,
+       true,
+       false,
+       {"inserted into ol: li (script forbidden: 1)", "inserted into ol: em (script forbidden: 1)",
+        "children changed: ol got li after null before null (script forbidden: 0)",
+        "post-insertion: li (script forbidden: 0)", "post-insertion: em (script forbidden: 0)"}},
+      {"a leaf outside the document",
+       false,
+       false,
+       false,
+       {"inserted into ol: li (script forbidden: 1)",
+        "children changed: ol got li after null before null (script forbidden: 0)"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    RecordingElement* parent = NewRecording("ol");
+    if (c.connected) Append(Html(), parent);
+    Node* sibling = c.before_sibling ? Append(parent, NewElement("b")) : nullptr;
+    RecordingElement* node = NewRecording("li");
+    if (c.with_child) Append(node, NewRecording("em"));
+    log_.clear();
+    if (sibling != nullptr) {
+      parent->ParserInsertBefore(node, sibling);
+    } else {
+      parent->ParserAppendChild(node);
+    }
+    EXPECT_EQ(log_, c.expected);
+    EXPECT_EQ(node->parentNode(), parent);
+    EXPECT_EQ(node->IsConnected(), c.connected);
+    if (c.connected) Html()->RemoveChild(parent, &errors_);
+  }
+}
+
 class ReentrantObserver final : public TreeChangeObserver {
  public:
   explicit ReentrantObserver(TreeChangeNotifier* notifier) : notifier_(notifier) {}
