@@ -385,6 +385,7 @@ void HostedPageContents::MoveToPendingProcess() {
   // screen, until told.
   page_zoom_sent_ = 1;
   screen_sent_.reset();
+  page_hidden_sent_ = false;
   site_process_group_ = std::move(pending_instance_);
   // The old document's child frames and loads stay behind with its process.
   frames_ = {routing_id_};
@@ -674,6 +675,19 @@ void HostedPageContents::SendPageZoom() {
   if (Send(std::make_unique<PageZoomMessage>(routing_id_, factor))) page_zoom_sent_ = factor;
 }
 
+void HostedPageContents::SetPageHidden(bool hidden) {
+  page_hidden_ = hidden;
+  SendPageVisibility();
+}
+
+void HostedPageContents::SendPageVisibility() {
+  if (being_destroyed_ || process_ == nullptr || !process_->joined() || process_->exited()) return;
+  if (page_hidden_ == page_hidden_sent_) return;
+  if (Send(std::make_unique<PageVisibilityMessage>(routing_id_, page_hidden_ ? 1 : 0))) {
+    page_hidden_sent_ = page_hidden_;
+  }
+}
+
 void HostedPageContents::SendPageScreen() {
   if (being_destroyed_ || process_ == nullptr || !process_->joined() || process_->exited()) return;
   ScreenInfo screen;
@@ -698,6 +712,7 @@ void HostedPageContents::CommitToPage() {
   // its site has (a new site may have another one), on the screen it is shown on.
   SendPageZoom();
   SendPageScreen();
+  SendPageVisibility();
   if (!pending_commit_) return;
   // The child frames of the document being replaced go with it once the page has replaced it
   // (they may still report their release until then).
@@ -894,7 +909,8 @@ void HostedPageContents::OnFetchFrameDocument(const HostMessage& message) {
     if (message.is_sync()) Send(MakeErrorReply(message));
     return;
   }
-  StartFrameFetch(message.routing_id(), std::get<0>(fields), ParsedUrl(std::get<1>(fields)), true);
+  StartFrameFetch(message.routing_id(), std::get<0>(fields), ParsedUrl(std::get<1>(fields)), true,
+                  FetchCorsMode::kNoCors, std::get<2>(fields));
 }
 
 void HostedPageContents::OnBodyChunkTaken(const HostMessage& message) {
@@ -1073,7 +1089,8 @@ bool HostedPageContents::MayFetchForFrame(int32_t routing_id, const ParsedUrl& u
 }
 
 void HostedPageContents::StartFrameFetch(int32_t frame, uint32_t request_id, const ParsedUrl& url,
-                                         bool frame_document, FetchCorsMode mode) {
+                                         bool frame_document, FetchCorsMode mode,
+                                         const std::string& referrer) {
   // Each request is answered once: an id the frame has waiting already gets no second answer.
   if (asked_fetches_.contains({frame, request_id})) {
     KILN_LOG(base::kLogError) << process_->Describe() << " asked again with the id " << request_id
@@ -1142,6 +1159,20 @@ void HostedPageContents::StartFrameFetch(int32_t frame, uint32_t request_id, con
   const uint64_t id = ++next_fetch_id_;
   LoadOptions options;
   options.user_agent = user_agent_override_;
+  // The page names its referrer; one that is not an address of the asking document's origin (a
+  // page claiming to come from elsewhere) is dropped.
+  if (!referrer.empty()) {
+    const ParsedUrl named(referrer);
+    if (referrer.size() <= kMaxPageRequestUrl && named.is_valid() &&
+        (named.SchemeIs("http") || named.SchemeIs("https")) &&
+        IsSameOriginFetch(fetch.document, named)) {
+      options.referrer = named.text();
+    } else if (!std::exchange(referrer_refusal_logged_, true)) {
+      KILN_LOG(base::kLogError) << process_->Describe()
+                                << " named a referrer of another origin than its document's;"
+                                << " sent none (and for later ones too)";
+    }
+  }
   // A CORS-mode request for another origin's resource says whose document asks; an anonymous
   // one carries no cookies there (and keeps none it is sent back), also when a redirect takes it
   // there from the document's origin.

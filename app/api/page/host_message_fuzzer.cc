@@ -143,19 +143,19 @@ void Receive(const HostMessage& message) {
               ColorChooserEndedMessage, RunFileChooserMessage, FileChooserDoneMessage,
               ListFolderMessage, FolderListedMessage, InspectionOpenMessage, InspectionMessage,
               InspectionCloseMessage, InspectionReplyMessage, PageEditCommandMessage,
-              PageTextCommandMessage,
-              TextQueryMessage, TextQueryResultMessage, InspectionInspectElementMessage>(message);
+              PageTextCommandMessage, TextQueryMessage, TextQueryResultMessage,
+              InspectionInspectElementMessage>(message);
   DispatchAll<runtime_base::CreatePageMessage, runtime_base::CommitDocumentMessage,
               runtime_base::TitleChangedMessage, runtime_base::DocumentLoadedMessage,
               runtime_base::RequestFullScreenMessage, runtime_base::ExitFullScreenMessage,
               runtime_base::FullScreenAnswerMessage, runtime_base::SetHostWindowRectMessage,
-              runtime_base::PageScreenMessage, runtime_base::PageDownloadMessage,
-              runtime_base::HyperlinkPingMessage, runtime_base::PolicyViolationReportMessage,
-              runtime_base::FetchResourceMessage,
+              runtime_base::PageScreenMessage, runtime_base::PageVisibilityMessage,
+              runtime_base::PageDownloadMessage, runtime_base::HyperlinkPingMessage,
+              runtime_base::PolicyViolationReportMessage, runtime_base::FetchResourceMessage,
               runtime_base::FetchFrameDocumentMessage, runtime_base::ResourceFetchedMessage,
               runtime_base::BodyChunkMessage, runtime_base::BodyChunkTakenMessage,
-              runtime_base::ChildFrameReleasedMessage,
-              runtime_base::OpaqueOriginDocumentMessage>(message);
+              runtime_base::ChildFrameReleasedMessage, runtime_base::OpaqueOriginDocumentMessage>(
+      message);
   DispatchWaiting<runtime_base::CreateChildFrameMessage>(message);
   DispatchWaiting<runtime_base::DocumentCookiesMessage>(message);
   DispatchWaiting<runtime_base::SetDocumentCookieMessage>(message);

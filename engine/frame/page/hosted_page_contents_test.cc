@@ -105,7 +105,7 @@ void FetchIntoHiddenFrame(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::String::Utf8Value url(isolate, info[0]);
   // Straight on the process's channel: a frame's own sending keeps to its own routing id.
   PageProcessThread::Get()->Send(
-      std::make_unique<FetchFrameDocumentMessage>(child, 1, *url != nullptr ? *url : ""));
+      std::make_unique<FetchFrameDocumentMessage>(child, 1, *url != nullptr ? *url : "", ""));
   info.GetReturnValue().Set(child);
 }
 
