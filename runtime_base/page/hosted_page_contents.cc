@@ -1162,11 +1162,8 @@ void HostedPageContents::StartFrameFetch(int32_t frame, uint32_t request_id, con
   // The page names its referrer; one that is not an address of the asking document's origin (a
   // page claiming to come from elsewhere) is dropped.
   if (!referrer.empty()) {
-    const ParsedUrl named(referrer);
-    if (referrer.size() <= kMaxPageRequestUrl && named.is_valid() &&
-        (named.SchemeIs("http") || named.SchemeIs("https")) &&
-        IsSameOriginFetch(fetch.document, named)) {
-      options.referrer = named.text();
+    if (IsReferrerOfDocument(fetch.document, referrer)) {
+      options.referrer = ParsedUrl(referrer).text();
     } else if (!std::exchange(referrer_refusal_logged_, true)) {
       KILN_LOG(base::kLogError) << process_->Describe()
                                 << " named a referrer of another origin than its document's;"
@@ -1302,6 +1299,13 @@ bool ResponseSandboxesOrigin(const std::vector<std::string>& fields) {
     }
   }
   return false;
+}
+
+bool IsReferrerOfDocument(const ParsedUrl& document, const std::string& referrer) {
+  if (referrer.size() > kMaxPageRequestUrl) return false;
+  const ParsedUrl named(referrer);
+  return named.is_valid() && (named.SchemeIs("http") || named.SchemeIs("https")) &&
+         IsSameOriginFetch(document, named);
 }
 
 bool MayFetchForDocument(const ParsedUrl& document, const ParsedUrl& resource) {

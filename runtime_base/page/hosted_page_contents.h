@@ -249,6 +249,9 @@ bool ResponseSandboxesOrigin(const std::vector<std::string>& fields);
 // page from anywhere else (a server, a data: text, ...) cannot have the user's files read for it;
 // every other resource for any document.
 bool MayFetchForDocument(const ParsedUrl& document, const ParsedUrl& resource);
+// Whether a page may send `referrer` for a request of its `document`: an http or https address
+// of the document's origin, no longer than kMaxPageRequestUrl.
+bool IsReferrerOfDocument(const ParsedUrl& document, const std::string& referrer);
 
 // The view of a hosted page: a size, the background colour it shows until the page draws, the
 // pixels the page process painted last for any view that shows the page, and the input it was
