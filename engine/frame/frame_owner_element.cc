@@ -20,6 +20,7 @@
 #include "engine/frame/page.h"
 #include "engine/frame/proxy_frame.h"
 #include "engine/heap/heap_write_barrier.h"
+#include "engine/html/elements/anchor_element.h"
 #include "engine/layout/layout_node.h"
 
 namespace engine {
@@ -230,6 +231,14 @@ bool IsFileAddress(std::string_view url) {
 }
 
 }  // namespace
+
+std::string FrameOwnerElement::ReferrerForLoad(const runtime_base::ParsedUrl& url) const {
+  Document* document = this->document();
+  if (document == nullptr) return std::string();
+  const int32_t own = ReferrerPolicy();
+  const int32_t policy = own != 1 ? own : document->ReferrerPolicy();
+  return GenerateReferrer(static_cast<uint8_t>(policy), url, document->OutgoingReferrer());
+}
 
 bool FrameOwnerElement::MayShowInNewFrame(const std::string& url) const {
   Document* document = this->document();

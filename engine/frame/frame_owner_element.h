@@ -23,6 +23,7 @@
 
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/frame.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace engine {
 
@@ -84,6 +85,13 @@ class FrameOwnerElement : public HtmlElement, public FrameOwner {
   // may not show, under a subtree whose frames are being disconnected, nor past the page's
   // subframe limit.
   bool LoadOrRedirectSubframe(const std::string& url, const RefString& name, bool replace);
+  // The referrer policy the element gives its frame's loads (a referrer policy value of
+  // anchor_element.h's GenerateReferrer); 1, the default, leaves it to the document's policy.
+  virtual int32_t ReferrerPolicy() const { return 1; }
+  // The Referer field of a load of `url` into the element's frame: the element's policy when it
+  // gives one, else its document's, applied to the document's outgoing referrer. Empty without
+  // a document, or when the policy sends none (a secure page tells a plain one nothing).
+  std::string ReferrerForLoad(const runtime_base::ParsedUrl& url) const;
   // Whether the element's document may show `url` in a new frame: a page that is not itself a
   // local file may not show one (the refusal is told to the document's console). False without
   // a document.

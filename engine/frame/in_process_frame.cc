@@ -784,4 +784,9 @@ std::unique_ptr<FrameView> InProcessFrame::CreateView(int32_t width, int32_t hei
   return view;
 }
 
+void InProcessFrame::NotifyDocumentStateChange() {
+  if (document_ != nullptr) document_->DidChangeVisibilityState();
+  ForEachChildFrame();
+}
+
 }  // namespace engine

@@ -199,6 +199,11 @@ class InProcessFrame : public Frame {
   bool is_detached() const { return detached_; }
   // Cuts the frame from its page (false) or joins it again: script URLs stop before running.
   void set_has_page(bool has_page) { page_cut_ = !has_page; }
+  // The page's visibility changed: the frame's document hears a visibilitychange (its hidden
+  // state reads the page's now), then each child frame is told, and in-process children do the
+  // same for their own documents and children.
+  void NotifyDocumentStateChange();
+  void DidChangeParentState() override { NotifyDocumentStateChange(); }
   // Scale factors: the frame's page zoom factor, and the device scale factor of the page (kept on
   // the main frame: every frame of the page reads its root's).
   float page_zoom_factor() const { return page_zoom_factor_; }

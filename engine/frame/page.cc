@@ -54,6 +54,21 @@ void Page::ClearRootScrollerRecordFor(const RootViewport* root_viewport) {
   }
 }
 
+bool Page::SetVisibilityState(int32_t state) {
+  if (state != kPageVisibilityVisible && state != kPageVisibilityHidden) return false;
+  if (state == visibility_state_) return true;
+  visibility_state_ = state;
+  if (main_frame_ == nullptr) return true;
+  if (InProcessFrame* main = InProcessFrame::InProcessOrNull(main_frame_)) {
+    main->NotifyDocumentStateChange();
+  } else {
+    // A main frame shown by another process has no document here; its children in this
+    // process still hear of the change.
+    main_frame_->ForEachChildFrame();
+  }
+  return true;
+}
+
 void Page::SettingChanged(SettingChangeKind kind) {
   InProcessFrame* main = InProcessFrame::InProcessOrNull(main_frame_);
   switch (kind) {

@@ -85,6 +85,14 @@ class Page final : public SettingsClient {
   void IncrementSubframeCount() { ++subframe_count_; }
   void DecrementSubframeCount() { --subframe_count_; }
 
+  // Whether the page is shown (kPageVisibilityVisible, 0) or hidden (kPageVisibilityHidden, 1):
+  // its window or view was hidden or minimised. The documents of its frames read it as their
+  // visibility state. A change tells the main frame (InProcessFrame::NotifyDocumentStateChange),
+  // which tells its documents and children; setting the state it has, or one that is neither,
+  // does nothing (false for the latter).
+  int32_t visibility_state() const { return visibility_state_; }
+  [[nodiscard]] bool SetVisibilityState(int32_t state);
+
   // The page's focus across its frames, and whether the Tab key moves it through the elements
   // of the page's documents (on by default; an embedder that takes the Tab key turns it off).
   FocusController& focus_controller() { return focus_controller_; }
@@ -119,6 +127,7 @@ class Page final : public SettingsClient {
   ScaleLimitLayers scale_limit_layers_;
   Frame* main_frame_ = nullptr;
   int32_t subframe_count_ = 0;
+  int32_t visibility_state_ = 0;
   std::unique_ptr<RootScrollerRecord> root_scroller_record_;
   FocusController focus_controller_{this};
   bool tab_key_cycles_through_elements_ = true;

@@ -58,6 +58,11 @@ class DocumentCommitter final : public FrameObserver {
       KILN_DISPATCH_HOST_MESSAGE(PageZoomMessage, message, this, &DocumentCommitter::OnPageZoom);
       return true;
     }
+    if (message.type() == PageVisibilityMessage::kType) {
+      KILN_DISPATCH_HOST_MESSAGE(PageVisibilityMessage, message, this,
+                                 &DocumentCommitter::OnPageVisibility);
+      return true;
+    }
     if (message.type() == PageScreenMessage::kType) {
       KILN_DISPATCH_HOST_MESSAGE(PageScreenMessage, message, this,
                                  &DocumentCommitter::OnPageScreen);
@@ -93,6 +98,18 @@ class DocumentCommitter final : public FrameObserver {
     if (view == nullptr || !view->SetPageZoomFactor(factor)) {
       KILN_LOG(base::kLogError) << "a page zoom factor of " << factor << " is none; refused";
     }
+  }
+  void OnPageVisibility(int32_t hidden) {
+    if (!document_->is_main_frame()) {
+      KILN_LOG(base::kLogError) << "a page visibility was sent to child frame " << routing_id()
+                                << "; refused";
+      return;
+    }
+    if (hidden != 0 && hidden != 1) {
+      KILN_LOG(base::kLogError) << "a page visibility of " << hidden << " is none; refused";
+      return;
+    }
+    if (EngineView* view = document_->page()->engine_view()) view->SetPageHidden(hidden == 1);
   }
   void OnPageScreen(double scale, const HostRect& bounds, const HostRect& available, int32_t depth,
                     int32_t angle) {
@@ -414,11 +431,12 @@ void DocumentFrame::DidReachFrameElement(const EngineFrameElement& element) {
   // The child loads while its document is on its way, so this document's load waits for it; one
   // that did not load leaves it blank.
   if (child->engine_frame_ != nullptr) child->engine_frame_->AwaitDocument();
-  child->FetchOwnDocument(source, [child, source](bool loaded, std::string bytes, FetchResponseType,
-                                                  FetchResponseFacts) {
-    if (!loaded) return child->CommitDocument(ParsedUrl("about:blank"), "");
-    child->CommitDocument(source, bytes, StandaloneTypeOfAddress(source));
-  });
+  child->FetchOwnDocument(
+      source, element.referrer,
+      [child, source](bool loaded, std::string bytes, FetchResponseType, FetchResponseFacts) {
+        if (!loaded) return child->CommitDocument(ParsedUrl("about:blank"), "");
+        child->CommitDocument(source, bytes, StandaloneTypeOfAddress(source));
+      });
 }
 
 void DocumentFrame::DidDetachFromParent() {
@@ -637,12 +655,13 @@ void DocumentFrame::SendQueuedFetches() {
   }
 }
 
-void DocumentFrame::FetchOwnDocument(const ParsedUrl& url, FetchFactsDone done) {
+void DocumentFrame::FetchOwnDocument(const ParsedUrl& url, const std::string& referrer,
+                                     FetchFactsDone done) {
   do {
     ++last_fetch_id_;
   } while (last_fetch_id_ == 0 || fetches_.contains(last_fetch_id_));
   const uint32_t id = last_fetch_id_;
-  if (!Send(std::make_unique<FetchFrameDocumentMessage>(routing_id(), id, url.text()))) {
+  if (!Send(std::make_unique<FetchFrameDocumentMessage>(routing_id(), id, url.text(), referrer))) {
     return done(false, {}, FetchResponseType::kOpaque, FetchResponseFacts());
   }
   fetches_.emplace(id, std::move(done));

@@ -32,20 +32,20 @@
 // nest at most kMaxFrameDepth deep. A child frame whose element leaves its document (removed, or
 // moved elsewhere: a moved element gets a fresh frame) is detached by the engine at once; its
 // parent releases it on a task of its own (then ChildFrameReleasedMessage tells the main process,
-// which frees its routing id and those of its children). The mouse records the main process sends to the main frame go
-// to the page's engine view (runtime_base/page/page_input_router.h), and so does the page zoom
-// factor it sends there (EngineView::SetPageZoomFactor; a factor that is none, or one sent to a
-// child frame, is refused and logged).
-// A link a frame follows commits its document as the main process's commits do; the main frame
-// tells the main process first, and a script's window.open or a link to a new page asks the main
-// process for the window (neither gets a frame here). A followed download link and a link's
-// hyperlink-auditing pings go to the main process, which saves and sends them. The screen the main
-// process describes to the main frame (PageScreenMessage) is what the frames' scripts and media
-// queries read; its scale becomes the engine view's device scale factor.
-// Once the document and its child frames are loaded (innermost first), the observers hear that it
-// finished (DidFinishDocument) and the frame tells the main process its document is loaded. Main
-// thread of the page process; DocumentPages owns the pages and the script engine, a page its
-// frames, a frame its children and the frame observers attached to it.
+// which frees its routing id and those of its children). The mouse records the main process sends
+// to the main frame go to the page's engine view (runtime_base/page/page_input_router.h), and so
+// does the page zoom factor it sends there (EngineView::SetPageZoomFactor; a factor that is none,
+// or one sent to a child frame, is refused and logged). A link a frame follows commits its document
+// as the main process's commits do; the main frame tells the main process first, and a script's
+// window.open or a link to a new page asks the main process for the window (neither gets a frame
+// here). A followed download link and a link's hyperlink-auditing pings go to the main process,
+// which saves and sends them. The screen the main process describes to the main frame
+// (PageScreenMessage) is what the frames' scripts and media queries read; its scale becomes the
+// engine view's device scale factor. Once the document and its child frames are loaded (innermost
+// first), the observers hear that it finished (DidFinishDocument) and the frame tells the main
+// process its document is loaded. Main thread of the page process; DocumentPages owns the pages and
+// the script engine, a page its frames, a frame its children and the frame observers attached to
+// it.
 
 #ifndef RUNTIME_BASE_PAGE_DOCUMENT_PAGE_H_
 #define RUNTIME_BASE_PAGE_DOCUMENT_PAGE_H_
@@ -226,7 +226,7 @@ class DocumentFrame final : private EngineFrameClient {
   void SendQueuedFetches();
   // Asks for the bytes of this child frame's own document at `url`, through the main process,
   // which judges the request by the parent's document; `done` runs as for a fetch.
-  void FetchOwnDocument(const ParsedUrl& url, FetchFactsDone done);
+  void FetchOwnDocument(const ParsedUrl& url, const std::string& referrer, FetchFactsDone done);
   // The new document's context: observers hear of it, then the document starts.
   void AdoptScriptContext(v8::Local<v8::Context> context);
 

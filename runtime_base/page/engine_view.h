@@ -154,6 +154,9 @@ struct EngineFrameElement {
   bool has_src = false;
   std::string srcdoc;
   bool has_srcdoc = false;
+  // The Referer field the load of src sends, as the element's and its document's referrer
+  // policies give it (empty: none).
+  std::string referrer;
 };
 
 // What the engine tells a frame's owner. Every operation has a default.
@@ -364,6 +367,9 @@ class EngineView {
   // The screen the page is shown on turned (its orientation angle changed): the windows of the
   // page hear of it. A view without a page ignores it.
   virtual void ScreenOrientationChanged() {}
+  // The window or view showing the page was hidden or minimised (true) or shown again (false):
+  // the page's documents change their visibility state and hear of it.
+  virtual void SetPageHidden(bool hidden) {}
 
   // The view setting that printing hands over while pages are laid out: whether printed pages
   // draw the page's backgrounds.

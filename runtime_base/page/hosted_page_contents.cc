@@ -405,6 +405,7 @@ void HostedPageContents::MoveToPendingProcess() {
   // screen, until told.
   page_zoom_sent_ = 1;
   screen_sent_.reset();
+  page_hidden_sent_ = false;
   site_process_group_ = std::move(pending_instance_);
   // The old document's child frames and loads stay behind with its process.
   frames_ = {routing_id_};
@@ -694,6 +695,19 @@ void HostedPageContents::SendPageZoom() {
   if (Send(std::make_unique<PageZoomMessage>(routing_id_, factor))) page_zoom_sent_ = factor;
 }
 
+void HostedPageContents::SetPageHidden(bool hidden) {
+  page_hidden_ = hidden;
+  SendPageVisibility();
+}
+
+void HostedPageContents::SendPageVisibility() {
+  if (being_destroyed_ || process_ == nullptr || !process_->joined() || process_->exited()) return;
+  if (page_hidden_ == page_hidden_sent_) return;
+  if (Send(std::make_unique<PageVisibilityMessage>(routing_id_, page_hidden_ ? 1 : 0))) {
+    page_hidden_sent_ = page_hidden_;
+  }
+}
+
 void HostedPageContents::SendPageScreen() {
   if (being_destroyed_ || process_ == nullptr || !process_->joined() || process_->exited()) return;
   ScreenInfo screen;
@@ -718,6 +732,7 @@ void HostedPageContents::CommitToPage() {
   // its site has (a new site may have another one), on the screen it is shown on.
   SendPageZoom();
   SendPageScreen();
+  SendPageVisibility();
   if (!pending_commit_) return;
   // The child frames of the document being replaced go with it once the page has replaced it
   // (they may still report their release until then).
@@ -970,7 +985,8 @@ void HostedPageContents::OnFetchFrameDocument(const HostMessage& message) {
     if (message.is_sync()) Send(MakeErrorReply(message));
     return;
   }
-  StartFrameFetch(message.routing_id(), std::get<0>(fields), ParsedUrl(std::get<1>(fields)), true);
+  StartFrameFetch(message.routing_id(), std::get<0>(fields), ParsedUrl(std::get<1>(fields)), true,
+                  FetchCorsMode::kNoCors, nullptr, std::get<2>(fields));
 }
 
 void HostedPageContents::OnBodyChunkTaken(const HostMessage& message) {
@@ -1150,7 +1166,8 @@ bool HostedPageContents::MayFetchForFrame(int32_t routing_id, const ParsedUrl& u
 
 void HostedPageContents::StartFrameFetch(int32_t frame, uint32_t request_id, const ParsedUrl& url,
                                          bool frame_document, FetchCorsMode mode,
-                                         std::shared_ptr<const ScriptRequestParts> script) {
+                                         std::shared_ptr<const ScriptRequestParts> script,
+                                         const std::string& referrer) {
   // Each request is answered once: an id the frame has waiting already gets no second answer.
   if (asked_fetches_.contains({frame, request_id})) {
     KILN_LOG(base::kLogError) << process_->Describe() << " asked again with the id " << request_id
@@ -1200,6 +1217,7 @@ void HostedPageContents::StartFrameFetch(int32_t frame, uint32_t request_id, con
   fetch.mode = mode;
   fetch.document = *judged_by;
   fetch.script = frame_document ? nullptr : std::move(script);
+  fetch.referrer = referrer;
   if (may_fetch && support != nullptr && support->IsInternalAddress(url)) {
     return ServeInternalResource(url, std::move(fetch));
   }
@@ -1274,6 +1292,17 @@ void HostedPageContents::SendFrameFetch(const ParsedUrl& url, FrameFetch fetch) 
   const uint64_t id = ++next_fetch_id_;
   LoadOptions options;
   options.user_agent = user_agent_override_;
+  // The page names its referrer; one that is not an address of the asking document's origin (a
+  // page claiming to come from elsewhere) is dropped.
+  if (!fetch.referrer.empty()) {
+    if (IsReferrerOfDocument(fetch.document, fetch.referrer)) {
+      options.referrer = ParsedUrl(fetch.referrer).text();
+    } else if (!std::exchange(referrer_refusal_logged_, true)) {
+      KILN_LOG(base::kLogError) << process_->Describe()
+                                << " named a referrer of another origin than its document's;"
+                                << " sent none (and for later ones too)";
+    }
+  }
   // A CORS-mode request for another origin's resource says whose document asks; an anonymous
   // one carries no cookies there (and keeps none it is sent back), also when a redirect takes it
   // there from the document's origin.
@@ -1417,6 +1446,13 @@ bool ResponseSandboxesOrigin(const std::vector<std::string>& fields) {
     }
   }
   return false;
+}
+
+bool IsReferrerOfDocument(const ParsedUrl& document, const std::string& referrer) {
+  if (referrer.size() > kMaxPageRequestUrl) return false;
+  const ParsedUrl named(referrer);
+  return named.is_valid() && (named.SchemeIs("http") || named.SchemeIs("https")) &&
+         IsSameOriginFetch(document, named);
 }
 
 bool MayFetchForDocument(const ParsedUrl& document, const ParsedUrl& resource) {

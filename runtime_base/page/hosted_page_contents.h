@@ -251,6 +251,9 @@ bool ResponseSandboxesOrigin(const std::vector<std::string>& fields);
 // page from anywhere else (a server, a data: text, ...) cannot have the user's files read for it;
 // every other resource for any document.
 bool MayFetchForDocument(const ParsedUrl& document, const ParsedUrl& resource);
+// Whether a page may send `referrer` for a request of its `document`: an http or https address
+// of the document's origin, no longer than kMaxPageRequestUrl.
+bool IsReferrerOfDocument(const ParsedUrl& document, const std::string& referrer);
 
 // The view of a hosted page: a size, the background colour it shows until the page draws, the
 // pixels the page process painted last for any view that shows the page, and the input it was
@@ -474,6 +477,11 @@ class HostedPageContents final : public PageContents,
   // page told when the answer differs from the screen it has. The view calls it with each
   // begin-frame signal, and the contents after each move of its window it passed on.
   void ScreenMayHaveChanged() { SendPageScreen(); }
+  // Whether the window or view showing the page is hidden or minimised: the owner says so when
+  // it changes, and the page's main frame is told (now, or when its process next takes a
+  // document) when it differs from what the page has; a page starts shown.
+  void SetPageHidden(bool hidden);
+  bool page_hidden() const { return page_hidden_; }
   // The longest count of hyperlink-auditing pings on their way at once; more are dropped.
   static constexpr size_t kMaxPingsInFlight = 16;
   // True when `routing_id` is one of this page's frames.
@@ -557,6 +565,8 @@ class HostedPageContents final : public PageContents,
     ParsedUrl document;
     // A script's request (null: a resource's or a frame document's plain GET).
     std::shared_ptr<const ScriptRequestParts> script;
+    // The referrer a child frame's document request names (checked before it is sent).
+    std::string referrer;
   };
   void ServeInternalResource(const ParsedUrl& url, FrameFetch fetch);
   InternalPageFrame MainFrame() const;
@@ -615,13 +625,15 @@ class HostedPageContents final : public PageContents,
   // file was granted to this page's process.
   bool MayFetchForFrame(int32_t routing_id, const ParsedUrl& url) const;
   // Answers request `request_id` of `frame` with the bytes of `url`, when the frame may have them:
-  // a resource of the frame's document, or (`frame_document`) the child frame's own document.
+  // a resource of the frame's document, or (`frame_document`) the child frame's own document,
+  // whose request sends `referrer` when it is of the origin of the parent's document.
   // `script`, when given, is a script's request: another origin's that is not simple goes after a
   // preflight (a no-cors one is refused), and one that is not simple fails at a redirect to
   // another origin.
   void StartFrameFetch(int32_t frame, uint32_t request_id, const ParsedUrl& url,
                        bool frame_document, FetchCorsMode mode = FetchCorsMode::kNoCors,
-                       std::shared_ptr<const ScriptRequestParts> script = nullptr);
+                       std::shared_ptr<const ScriptRequestParts> script = nullptr,
+                       const std::string& referrer = std::string());
   // Sends the request of a fetch StartFrameFetch let go.
   void SendFrameFetch(const ParsedUrl& url, FrameFetch fetch);
   // A preflight's answer: the request goes when it allows it, else the fetch fails.
@@ -687,6 +699,8 @@ class HostedPageContents final : public PageContents,
   // The screen of the window that shows the page, as the owner describes it, sent to the page's
   // main frame when it is not the one sent last (a new process has none).
   void SendPageScreen();
+  // The hidden state, sent to the main frame when it is not the one the page has.
+  void SendPageVisibility();
   // A console message of one of the page's frames: logged with the page's address and the
   // message's place, and told to the owner (PageContentsRequests::OnPageMessageReport).
   void OnConsoleMessage(const HostMessage& message);
@@ -758,6 +772,8 @@ class HostedPageContents final : public PageContents,
   int64_t frames_shown_ = 0;
   // The zoom factor the current process's page was last sent (a new page starts at 1).
   double page_zoom_sent_ = 1;
+  bool page_hidden_ = false;
+  bool page_hidden_sent_ = false;
   // The screen the current process's page was last sent; none for a new page.
   std::optional<ScreenInfo> screen_sent_;
   // The hyperlink-auditing pings on their way, by id.
@@ -823,6 +839,7 @@ class HostedPageContents final : public PageContents,
   std::vector<LoadedResource> loaded_resources_;
   size_t kept_resource_bytes_ = 0;
   bool fetch_refusal_logged_ = false;
+  bool referrer_refusal_logged_ = false;
   bool window_rect_refusal_logged_ = false;
   bool script_dialog_refusal_logged_ = false;
   bool new_window_refusal_logged_ = false;

@@ -96,6 +96,10 @@ KILN_HOST_MESSAGE(CommitDocumentMessage, MakeMessageType(kPageMessageClass, 2), 
 // commits later; a factor that is not positive and finite is refused (logged), as is the message
 // routed to any other frame.
 KILN_HOST_MESSAGE(PageZoomMessage, MakeMessageType(kPageMessageClass, 20), double);
+// Main to page, routed to the main frame: the window or view showing the page was hidden or
+// minimised (1) or shown again (0). Any other value, or the message routed to another frame, is
+// refused (logged).
+KILN_HOST_MESSAGE(PageVisibilityMessage, MakeMessageType(kPageMessageClass, 31), int32_t);
 // Page to main, routed to the parent frame, waits: a child frame was made; the reply is its
 // routing id (0: refused).
 KILN_SYNC_HOST_MESSAGE(CreateChildFrameMessage, MakeMessageType(kPageMessageClass, 3),
@@ -145,10 +149,11 @@ KILN_HOST_MESSAGE(PageScreenMessage, MakeMessageType(kPageMessageClass, 26), dou
                   HostRect, int32_t, int32_t);
 // Page to main, routed to a child frame: a request (its id, chosen by the frame) for the bytes of
 // the frame's own document, which its parent's element names by URL, answered as a
-// FetchResourceMessage is. The main process judges it by the parent's document and, from then
-// on, the child frame's requests by the document it fetched.
+// FetchResourceMessage is, and the referrer its request sends (empty: none). The main process
+// judges it by the parent's document and, from then on, the child frame's requests by the
+// document it fetched; a referrer that is not of the parent document's origin is dropped.
 KILN_HOST_MESSAGE(FetchFrameDocumentMessage, MakeMessageType(kPageMessageClass, 17), uint32_t,
-                  std::string);
+                  std::string, std::string);
 // Page to main, routed to the frame, waits: the cookies its document's scripts see (the
 // "name=value; ..." line, HttpOnly ones left out), and one cookie line its scripts set (the reply
 // says whether it was stored). The main process takes the URL from the document the frame

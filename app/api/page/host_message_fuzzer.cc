@@ -149,9 +149,10 @@ void Receive(const HostMessage& message) {
               runtime_base::TitleChangedMessage, runtime_base::DocumentLoadedMessage,
               runtime_base::RequestFullScreenMessage, runtime_base::ExitFullScreenMessage,
               runtime_base::FullScreenAnswerMessage, runtime_base::SetHostWindowRectMessage,
-              runtime_base::PageScreenMessage, runtime_base::PageDownloadMessage,
-              runtime_base::HyperlinkPingMessage, runtime_base::PolicyViolationReportMessage,
-              runtime_base::FetchResourceMessage, runtime_base::FetchRequestMessage,
+              runtime_base::PageScreenMessage, runtime_base::PageVisibilityMessage,
+              runtime_base::PageDownloadMessage, runtime_base::HyperlinkPingMessage,
+              runtime_base::PolicyViolationReportMessage, runtime_base::FetchResourceMessage,
+              runtime_base::FetchRequestMessage,
               runtime_base::FetchFrameDocumentMessage, runtime_base::ResourceFetchedMessage,
               runtime_base::BodyChunkMessage, runtime_base::BodyChunkTakenMessage,
               runtime_base::ChildFrameReleasedMessage, runtime_base::OpaqueOriginDocumentMessage>(

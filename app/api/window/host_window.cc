@@ -28,10 +28,10 @@
 #include "win/desktop/input.h"
 #include "win/desktop/message_queue.h"
 #include "win/desktop/non_client_metrics.h"
-#include "win/shell/taskbar_list.h"
 #include "win/desktop/window_attributes.h"
 #include "win/desktop/window_properties.h"
 #include "win/desktop/window_state.h"
+#include "win/shell/taskbar_list.h"
 
 namespace app {
 namespace {
@@ -215,6 +215,24 @@ bool HostClientView::CanClose() {
   return false;
 }
 
+// Hears the window's own show, hide, minimise and restore notices and passes the outcome to its
+// pages.
+class HostWindow::VisibilityRelay final : public WindowObserver {
+ public:
+  explicit VisibilityRelay(HostWindow* window) : window_(window) { window_->AddObserver(this); }
+  ~VisibilityRelay() override { window_->RemoveObserver(this); }
+  VisibilityRelay(const VisibilityRelay&) = delete;
+  VisibilityRelay& operator=(const VisibilityRelay&) = delete;
+
+  void OnShown() override { window_->TellPagesOfVisibility(); }
+  void OnHidden() override { window_->TellPagesOfVisibility(); }
+  void OnMinimize() override { window_->TellPagesOfVisibility(); }
+  void OnRestore() override { window_->TellPagesOfVisibility(); }
+
+ private:
+  HostWindow* const window_;
+};
+
 // ---- Construction and destruction.
 
 HostWindow::HostWindow(PageContentsHolder* holder, const ScriptDictionary& options,
@@ -248,6 +266,7 @@ HostWindow::HostWindow(PageContentsHolder* holder, const ScriptDictionary& optio
   last_size_ = {width, height};
 
   widget_->AddObserver(this);
+  visibility_relay_ = std::make_unique<VisibilityRelay>(this);
 
   bool takes_focus = true;
   const bool has_takes_focus = options.GetBoolean(kTakesFocusOption, &takes_focus);
@@ -321,6 +340,7 @@ HostWindow::HostWindow(PageContentsHolder* holder, const ScriptDictionary& optio
 
 HostWindow::~HostWindow() {
   widget_->RemoveObserver(this);
+  visibility_relay_.reset();
   message_handler_->SetMouseMoveForwarding(false);
   title_.clear();
   accelerators_.clear();
@@ -939,8 +959,8 @@ bool HostWindow::HandleKeyboardEvent(runtime_base::PageContents* source,
   // a late Alt press would make the next Alt release look like a lone Alt.
   const bool bar_had_key = source != nullptr;
   // In the menu bar's keyboard mode the bar has the keys before anything else.
-  if (!bar_had_key && menu_bar_ != nullptr && menu_bar_->in_keyboard_mode() &&
-      (press || release) && key != kAltKeyCode) {
+  if (!bar_had_key && menu_bar_ != nullptr && menu_bar_->in_keyboard_mode() && (press || release) &&
+      key != kAltKeyCode) {
     return HandleMenuBarKey(press, key, RecordMenuEventFlags(event));
   }
   const bool handled = key_handler_->HandleKeyboardEvent(event, widget_->GetWindowFocusKeeper());
@@ -1105,6 +1125,17 @@ void HostWindow::SetAttachedView(ContainerViewHost* container) {
   attached_view_ = container;
   if (container != nullptr) content_view_->AddChildView(container->view());
   content_view_->SchedulePaint();
+  TellPagesOfVisibility();
+}
+
+void HostWindow::TellPagesOfVisibility() {
+  const bool hidden = !IsVisible() || IsMinimized();
+  if (runtime_base::HostedPageContents* own = hosted_contents()) own->SetPageHidden(hidden);
+  if (attached_view_ != nullptr) {
+    if (runtime_base::HostedPageContents* contents = attached_view_->contents()) {
+      contents->SetPageHidden(hidden);
+    }
+  }
 }
 
 // ---- Native handles.

@@ -359,12 +359,18 @@ class HostWindow final : private internal::HostWindowPageLink,
   bool HandleKeyMessage(uint32_t message, uint64_t wparam) override;
   bool SuggestionsRenderOffscreen(runtime_base::PageContents* contents) const;
 
+  // Tells the pages the window shows (its own and its attached view's) whether it is hidden:
+  // not shown, or minimised. Run after each show, hide, minimise and restore, and on attaching.
+  void TellPagesOfVisibility();
+  class VisibilityRelay;
+
   // WidgetObserver.
   void OnWidgetActivationChanged(runtime_base::Widget* widget, bool active) override;
   void OnWidgetBoundsChanged(runtime_base::Widget* widget,
                              const runtime_base::UiRect& new_bounds) override;
 
   internal::HostWindowRootView root_view_{this};
+  std::unique_ptr<VisibilityRelay> visibility_relay_;
   std::unique_ptr<HostWindowMessageHandler> message_handler_;
   std::unique_ptr<runtime_base::Widget> widget_;
   std::unique_ptr<PageContentView> content_view_;

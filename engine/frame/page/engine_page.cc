@@ -232,6 +232,8 @@ runtime_base::EngineFrame* EnginePageView::CreateMainFrame(
   KILN_CHECK(main_frame_ == nullptr, "a view has one main frame");
   main_frame_ = std::make_unique<EnginePageFrame>(this, nullptr, client, nullptr);
   ApplyPreferencesToPage();
+  // A page made while its view is hidden starts hidden (no document hears a change yet).
+  if (page_hidden_) SetPageHidden(true);
   return main_frame_.get();
 }
 
@@ -279,6 +281,15 @@ void EnginePageView::ScreenOrientationChanged() {
   InProcessFrame* frame = main_frame_ != nullptr ? main_frame_->in_process_frame() : nullptr;
   if (frame == nullptr || frame->window() == nullptr) return;
   frame->window()->BroadcastEventToFrameTree();
+}
+
+void EnginePageView::SetPageHidden(bool hidden) {
+  page_hidden_ = hidden;
+  InProcessFrame* frame = main_frame_ != nullptr ? main_frame_->in_process_frame() : nullptr;
+  if (frame == nullptr || frame->page() == nullptr) return;
+  // Both states are ones the page takes.
+  static_cast<void>(
+      frame->page()->SetVisibilityState(hidden ? kPageVisibilityHidden : kPageVisibilityVisible));
 }
 
 bool EnginePageView::SetPageZoomFactor(double factor) {

@@ -93,6 +93,10 @@ class EnginePageView final : public runtime_base::EngineView {
   // The main frame's window and those of its frames hear an orientationchange (and their screen
   // orientation objects a change); nothing before the main frame shows a document.
   void ScreenOrientationChanged() override;
+  // The main frame's page takes the state (now, or when the main frame is made); a change makes
+  // the documents of every frame of the page hear a visibilitychange.
+  void SetPageHidden(bool hidden) override;
+  bool page_hidden() const { return page_hidden_; }
   // The scale of the last screen given (1 before any).
   float device_scale_factor() const { return device_scale_factor_; }
   void Close() override;
@@ -148,6 +152,7 @@ class EnginePageView final : public runtime_base::EngineView {
   runtime_base::EnginePreferences preferences_;
   float page_zoom_factor_ = 1;
   float device_scale_factor_ = 1;
+  bool page_hidden_ = false;
 };
 
 class EnginePageFrame final : public runtime_base::EngineFrame,

@@ -718,5 +718,88 @@ TEST(FrameElementBaseTest, OwnerAttributesParse) {
   }
 }
 
+// Hiding and showing the view reaches every document of the page, the nested frame's too: each
+// reads the page's state and hears one visibilitychange per change; telling the state the page
+// already has fires nothing.
+TEST_F(EnginePageFramesTest, HidingAndShowingTheViewReachesTheDocumentOfEveryFrame) {
+  Commit(
+      "<script>var log = [];</script><iframe srcdoc=\"<iframe srcdoc='<p>deep'></iframe>\">"
+      "</iframe>");
+  ASSERT_EQ(main_.children.size(), 1u);
+  ASSERT_EQ(RunInFrame(MainInProcessFrame(),
+                       "const docs = {top: document, child: frames[0].document,"
+                       "              deep: frames[0].frames[0].document};"
+                       "for (const [name, d] of Object.entries(docs)) {"
+                       "  d.addEventListener('visibilitychange', (e) => log.push(name + ':' +"
+                       "      d.visibilityState + ':' + d.hidden + ':' + e.bubbles));"
+                       "}"
+                       "Object.values(docs).map((d) => d.visibilityState).join()"),
+            "visible,visible,visible");
+  auto* view = static_cast<EnginePageView*>(view_);
+  struct Step {
+    bool hidden;
+    const char* log;
+  };
+  const Step steps[] = {
+      {true, "top:hidden:true:true,child:hidden:true:true,deep:hidden:true:true"},
+      {true, ""},
+      {false, "top:visible:false:true,child:visible:false:true,deep:visible:false:true"},
+      {false, ""},
+      {true, "top:hidden:true:true,child:hidden:true:true,deep:hidden:true:true"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.log);
+    view->SetPageHidden(step.hidden);
+    EXPECT_EQ(view->page_hidden(), step.hidden);
+    EXPECT_EQ(MainInProcessFrame()->page()->visibility_state(),
+              step.hidden ? kPageVisibilityHidden : kPageVisibilityVisible);
+    EXPECT_EQ(RunInFrame(MainInProcessFrame(), "log.splice(0).join()"), step.log);
+  }
+  // A state that is neither is refused and changes nothing.
+  EXPECT_FALSE(MainInProcessFrame()->page()->SetVisibilityState(7));
+  EXPECT_EQ(MainInProcessFrame()->page()->visibility_state(), kPageVisibilityHidden);
+  EXPECT_EQ(RunInFrame(MainInProcessFrame(), "log.length"), "0");
+}
+
+// The load of a frame element's src sends the referrer its referrerpolicy attribute gives, or,
+// without one, its document's policy: the page's address is https://a.example/. With no policy
+// given, a secure page tells a plain one nothing.
+TEST_F(EnginePageFramesTest, AFramesLoadSendsTheReferrerItsOwnersPolicyGives) {
+  struct Row {
+    const char* meta;       // the document's policy (null: none)
+    const char* attribute;  // the iframe's referrerpolicy (null: none)
+    const char* src;
+    const char* referrer;
+  };
+  const Row rows[] = {
+      {nullptr, nullptr, "https://a.example/same", "https://a.example/"},
+      {nullptr, nullptr, "http://b.example/plain", ""},
+      {nullptr, "no-referrer", "https://a.example/same", ""},
+      {nullptr, "origin", "http://b.example/plain", "https://a.example/"},
+      {nullptr, "unsafe-url", "http://b.example/plain", "https://a.example/"},
+      {nullptr, "same-origin", "https://b.example/other", ""},
+      {nullptr, "strict-origin", "http://b.example/plain", ""},
+      {nullptr, "strict-origin-when-cross-origin", "https://b.example/other", "https://a.example/"},
+      {nullptr, "nonsense", "http://b.example/plain", ""},
+      {"no-referrer", nullptr, "https://a.example/same", ""},
+      {"no-referrer", "unsafe-url", "http://b.example/plain", "https://a.example/"},
+      {"unsafe-url", nullptr, "http://b.example/plain", "https://a.example/"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.meta ? row.meta : "-") + " " +
+                 (row.attribute ? row.attribute : "-") + " " + row.src);
+    std::string markup;
+    if (row.meta != nullptr) markup += std::string("<meta name=referrer content=") + row.meta + ">";
+    markup += "<iframe";
+    if (row.attribute != nullptr) markup += std::string(" referrerpolicy=") + row.attribute;
+    markup += std::string(" src='") + row.src + "'></iframe>";
+    main_.frame_referrers.clear();
+    Commit(markup);
+    ASSERT_EQ(main_.frame_referrers.size(), 1u);
+    EXPECT_EQ(main_.frame_referrers[0].first, row.src);
+    EXPECT_EQ(main_.frame_referrers[0].second, row.referrer);
+  }
+}
+
 }  // namespace
 }  // namespace engine

@@ -100,7 +100,6 @@ class FrameDomHooks final : public DomFrameHooks {
   bool HasPage(InProcessFrame* frame) override {
     return frame != nullptr && frame->has_page() && !frame->is_detached();
   }
-  // The page is shown while its frame has it: no page is ever hidden while it lives.
   // The settings of the frame's page as the DOM reads them (frames without a page: none).
   uint32_t PageSettingsFlags(InProcessFrame* frame) override {
     const PageSettings* settings = frame != nullptr ? frame->GetSettings() : nullptr;
@@ -120,8 +119,10 @@ class FrameDomHooks final : public DomFrameHooks {
     const PageSettings* settings = frame != nullptr ? frame->GetSettings() : nullptr;
     return settings == nullptr || settings->FullScreenSupported();
   }
+  // The page's own state while the frame has it (hidden or minimised windows hide it); hidden
+  // without one.
   int32_t PageVisibilityState(InProcessFrame* frame) override {
-    return HasPage(frame) ? kPageVisibilityVisible : kPageVisibilityHidden;
+    return HasPage(frame) ? frame->page()->visibility_state() : kPageVisibilityHidden;
   }
   // The loader's header fields are those the page frame's last commit carried, for the document
   // it made.

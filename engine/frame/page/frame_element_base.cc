@@ -238,6 +238,7 @@ bool FrameElementBase::LoadOrRedirect(const runtime_base::ParsedUrl& url,
     } else if (url.text() != kBlankPageUrl) {
       element.has_src = true;
       element.src = url.text();
+      element.referrer = ReferrerForLoad(url);
     }
     page_frame->FrameElementReached(element, this);
     return ContentFrame() != nullptr;

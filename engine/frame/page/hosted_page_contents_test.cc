@@ -105,7 +105,7 @@ void FetchIntoHiddenFrame(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::String::Utf8Value url(isolate, info[0]);
   // Straight on the process's channel: a frame's own sending keeps to its own routing id.
   PageProcessThread::Get()->Send(
-      std::make_unique<FetchFrameDocumentMessage>(child, 1, *url != nullptr ? *url : ""));
+      std::make_unique<FetchFrameDocumentMessage>(child, 1, *url != nullptr ? *url : "", ""));
   info.GetReturnValue().Set(child);
 }
 
@@ -652,6 +652,30 @@ class TableFileHandler final : public ProtocolHandler {
   std::mutex lock_;
   std::vector<std::string> asked_;
 };
+
+// A child frame's request sends the referrer its page names only when it is an address of the
+// asking document's origin: a page cannot claim to come from elsewhere.
+TEST(IsReferrerOfDocumentTest, OnlyAnAddressOfTheDocumentsOrigin) {
+  const struct {
+    const char* document;
+    std::string referrer;
+    bool sent;
+  } kCases[] = {
+      {"https://a.example/page", "https://a.example/page", true},
+      {"https://a.example/page", "https://a.example/", true},
+      {"https://a.example/page", "https://b.example/", false},
+      {"https://a.example/page", "http://a.example/page", false},
+      {"https://a.example:8443/page", "https://a.example/page", false},
+      {"http://127.0.0.1:80/x", "javascript:alert(1)", false},
+      {"http://127.0.0.1/x", "not an address", false},
+      {"about:srcdoc", "about:srcdoc", false},
+      {"https://a.example/", "https://a.example/" + std::string(kMaxPageRequestUrl, 'x'), false},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(IsReferrerOfDocument(ParsedUrl(c.document), c.referrer), c.sent)
+        << c.document << " " << c.referrer.substr(0, 40);
+  }
+}
 
 TEST(MayFetchForDocumentTest, AFileOnlyForAFile) {
   const struct {

@@ -49,7 +49,7 @@ class InlineFrameElement final : public FrameElementBase {
   FrameAllowTokenList* allow_list() const { return allow_; }
   const std::vector<int32_t>& allowed_features() const { return allowed_features_; }
   // The referrer policy of referrerpolicy (kLinkPolicy*; 1, the default, without one).
-  int32_t ReferrerPolicy() const { return referrer_policy_; }
+  int32_t ReferrerPolicy() const override { return referrer_policy_; }
   bool allow_fullscreen() const { return allow_fullscreen_; }
   bool allow_payment_request() const { return allow_payment_request_; }
   // The csp attribute while it holds only ASCII characters, else null.

@@ -49,6 +49,7 @@ void RecordingFrameClient::FetchResourceWithFacts(const std::string& url,
 
 void RecordingFrameClient::DidReachFrameElement(const runtime_base::EngineFrameElement& element) {
   Log("frame element " + element.srcdoc);
+  if (element.has_src) frame_referrers.emplace_back(element.src, element.referrer);
   auto source = element.has_src ? resources_->find(element.src) : resources_->end();
   if (!element.has_srcdoc && source == resources_->end()) return;
   children.push_back(std::make_unique<RecordingFrameClient>(log_, name_ + ".child", resources_));

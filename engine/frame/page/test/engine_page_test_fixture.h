@@ -20,13 +20,14 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner_handle.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
-#include "engine/frame/page/engine_page.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/page/engine_page.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "gfx2d/bitmap.h"
 #include "runtime_base/page/engine_view.h"
@@ -44,6 +45,8 @@ class RecordingFrameClient final : public runtime_base::EngineFrameClient {
 
   runtime_base::EngineFrame* frame = nullptr;
   std::vector<std::unique_ptr<RecordingFrameClient>> children;
+  // The src of each frame element reached, with the referrer its load is to send.
+  std::vector<std::pair<std::string, std::string>> frame_referrers;
   std::u16string title;
   // Each selector report's additions (+text) and removals (-text).
   std::vector<std::set<std::string>> selector_reports;
