@@ -28,6 +28,8 @@
 #include "engine/html/forms/select_names.h"
 #include "engine/html/forms/select_popup.h"
 #include "engine/html/forms/select_popup_updater.h"
+#include "runtime_base/style/computed_style.h"
+#include "runtime_base/text/text_case_transform.h"
 
 namespace engine {
 namespace {
@@ -327,12 +329,24 @@ bool SelectElement::UsesMenuList() const { return !multiple_ && size_ <= 1; }
 bool SelectElement::HasListBox() const { return GetLayoutNode() != nullptr && !UsesMenuList(); }
 
 RefString SelectElement::ItemText(const Element& item) const {
+  RefString label;
   if (item.HasHtmlTagName(GetSelectNames().optgroup)) {
-    return StripAndSimplifyHtmlWhiteSpace(item.GetStoredAttribute(GetSelectNames().label_attr));
+    label = StripAndSimplifyHtmlWhiteSpace(item.GetStoredAttribute(GetSelectNames().label_attr));
+  } else if (const OptionElement* option = ToOptionElement(&item)) {
+    label = option->DisplayLabelIndented();
+  } else {
+    return RefString();
   }
-  if (const OptionElement* option = ToOptionElement(&item)) return option->DisplayLabelIndented();
-  // FIXME: the text transform of the select's style is not applied to item texts.
-  return RefString();
+  // The items show in the select's own text-transform; type-ahead matches what they show.
+  const ComputedStyle* style = CurrentComputedStyle();
+  if (style == nullptr || label.IsNull()) return label;
+  const uint32_t transform = style->Bits(2, 21, 2);
+  if (transform == runtime_base::kTextTransformNone) return label;
+  std::u16string units;
+  units.reserve(label.Length());
+  for (uint32_t i = 0; i < label.Length(); ++i) units.push_back(label[i]);
+  std::u16string shown = runtime_base::TransformTextCase(units, transform);
+  return MakeRefString16(shown.data(), static_cast<uint32_t>(shown.size()));
 }
 
 bool SelectElement::ItemIsDisplayNone(const Element& item) const {
