@@ -155,7 +155,7 @@ void DetailsElement::DidAddBuiltInShadowRoot(ShadowRoot* root) {
   label->AppendChild(SpanElement::Create(*document), &errors);
   label->AppendChild(document->CreateTextNode(MakeText(kDefaultLabelText)), &errors);
   root->AppendChild(label, &errors);
-  // Every child shows after the label, the heading summary first as the page gives it.
+  // Every child shows after the label, in the page's order.
   root->AppendChild(ContentElement::Create(*document, HtmlTagName("content")), &errors);
   default_label_ = label;
   UpdateDefaultLabel();
