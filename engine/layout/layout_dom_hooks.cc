@@ -23,6 +23,7 @@
 #include "engine/html/elements/image_element.h"
 #include "engine/html/elements/meter_and_progress_elements.h"
 #include "engine/html/forms/file_input_behavior.h"
+#include "engine/html/forms/form_element.h"
 #include "engine/html/forms/image_input_behavior.h"
 #include "engine/html/forms/input_element.h"
 #include "engine/html/forms/text_area_element.h"
@@ -338,6 +339,11 @@ LayoutNode* LayoutDomHooks::CreateElementLayoutNode(Element& element, ComputedSt
   // A collapsed image leaves no box.
   if (ImageElement* image = ToImageElement(&element);
       image != nullptr && image->layout_disposition() == kImageCollapsed) {
+    return nullptr;
+  }
+  // A form the parser opened inside a table boxes itself only as a table part there.
+  if (auto* form = dynamic_cast<FormElement*>(&element);
+      form != nullptr && !form->NeedsLayoutBox(style)) {
     return nullptr;
   }
   // A part its host may draw natively is boxed only while the host shows no native appearance.

@@ -2042,6 +2042,7 @@ void MarkupTreeBuilder::InTable(Token& token) {
     if (InStack(Tag::kTemplate) || form_ != nullptr) return;
     form_ = InsertHtmlElement(token).node;
     Pop();
+    sink_->FormDemoted(form_);
     return;
   }
   if (token.type == kEndOfFileToken) return InBody(token);

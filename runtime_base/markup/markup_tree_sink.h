@@ -74,6 +74,9 @@ class MarkupTreeSink {
                                              MarkupNode intended_parent) {}
   // The element was popped off the stack of open elements (its children are parsed).
   virtual void ElementPopped(MarkupNode element) {}
+  // A form start tag met inside a table: the form went in where the table's content goes and was
+  // popped at once, so it holds none of that content (after its ElementPopped).
+  virtual void FormDemoted(MarkupNode form) {}
   // A meta element declared `encoding` in the document (the HTML Standard's "change the
   // encoding").
   virtual void ChangeEncoding(TextEncoding encoding) {}

@@ -25,6 +25,8 @@
 namespace engine {
 namespace {
 
+DemotedFormHook g_demoted_form_hook = nullptr;
+
 using runtime_base::MarkupNamespace;
 using runtime_base::MarkupNode;
 
@@ -432,6 +434,14 @@ void DomTreeSink::ElementPopped(MarkupNode element) {
   Node* node = AsNode(element);
   node->SetFlag(kNodeChildrenFinishedParsing);
   if (node->IsElementNode()) static_cast<Element*>(node)->FinishParsingChildren();
+}
+
+void SetDemotedFormHook(DemotedFormHook hook) { g_demoted_form_hook = hook; }
+
+void DomTreeSink::FormDemoted(MarkupNode form) {
+  Node* node = AsNode(form);
+  if (node == nullptr || !node->IsElementNode() || g_demoted_form_hook == nullptr) return;
+  g_demoted_form_hook(*static_cast<Element*>(node));
 }
 
 void DomTreeSink::ChangeEncoding(runtime_base::TextEncoding encoding) {

@@ -28,6 +28,12 @@ class Element;
 class Node;
 class ParentNode;
 
+// What a sink tells the form element class (which lies above the node tree) of a form that the
+// tree builder demoted: a form opened inside a table and closed at once. Installed at start-up;
+// null (the default) tells nobody.
+using DemotedFormHook = void (*)(Element& form);
+void SetDemotedFormHook(DemotedFormHook hook);
+
 class DomTreeSink final : public runtime_base::MarkupTreeSink {
  public:
   // The tree is built in `root`: the document itself, or a fragment of it.
@@ -71,6 +77,7 @@ class DomTreeSink final : public runtime_base::MarkupTreeSink {
                                      runtime_base::MarkupNode form,
                                      runtime_base::MarkupNode intended_parent) override;
   void ElementPopped(runtime_base::MarkupNode element) override;
+  void FormDemoted(runtime_base::MarkupNode form) override;
   void ChangeEncoding(runtime_base::TextEncoding encoding) override;
 
  private:

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/dom/hooks/dom_layout_hooks.h"
 #include "engine/dom/hooks/dom_services.h"
 #include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/names/dom_names.h"
@@ -13,6 +14,8 @@
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/html/elements/map_element.h"
 #include "engine/html/html_names.h"
+#include "runtime_base/layout/subpixel_geometry.h"
+#include "runtime_base/style/computed_style.h"
 
 namespace engine {
 namespace {
@@ -162,6 +165,35 @@ gfx2d::IntRect AreaElement::AbsoluteRect(const AreaContainer* container) {
   gfx2d::Path path = GetPath(container);
   path.Transform(gfx2d::Matrix::MakeTranslate(container->absolute_x, container->absolute_y));
   return gfx2d::IntRect::Enclosing(path.GetBounds());
+}
+
+bool AreaContainer::OfBox(LayoutNode* box, AreaContainer* container) {
+  if (box == nullptr) return false;
+  DomLayoutHooks& layout = *DomServices::Current().layout;
+  LayoutValueFacts facts;
+  runtime_base::SubpixelRect in_document;
+  if (!layout.LayoutValueFactsOf(box, &facts) || !facts.is_box ||
+      !layout.BoxBorderRectInDocument(box, &in_document)) {
+    return false;
+  }
+  container->width = facts.border_box_width.ToFloat();
+  container->height = facts.border_box_height.ToFloat();
+  const ComputedStyle* style = layout.StyleOfLayoutNode(box);
+  container->zoom = style != nullptr ? style->EffectiveZoom() : 1;
+  container->absolute_x = in_document.x().ToFloat();
+  container->absolute_y = in_document.y().ToFloat();
+  return true;
+}
+
+gfx2d::Path AreaElement::GetPath(LayoutNode* container_box) {
+  AreaContainer container;
+  return AreaContainer::OfBox(container_box, &container) ? GetPath(&container) : gfx2d::Path();
+}
+
+gfx2d::IntRect AreaElement::AbsoluteRect(LayoutNode* container_box) {
+  AreaContainer container;
+  return AreaContainer::OfBox(container_box, &container) ? AbsoluteRect(&container)
+                                                         : gfx2d::IntRect();
 }
 
 MapElement* AreaElement::FindMapAncestor() const {

@@ -17,6 +17,7 @@
 
 #include <stdint.h>
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -27,13 +28,13 @@
 
 namespace engine {
 
+class LayoutNode;
 class MapElement;
 
 enum class AreaShape : int32_t { kDefault = 0, kPolygon = 1, kRectangle = 2, kCircle = 3 };
 
 // What an area's path is measured against: the box of the image that uses the map, by its
-// border-box size and effective zoom. FIXME: the image's layout box takes its place once layout
-// boxes exist.
+// border-box size and effective zoom. OfBox reads them from the image's layout box.
 struct AreaContainer {
   float width = 0;
   float height = 0;
@@ -41,6 +42,10 @@ struct AreaContainer {
   // The box's local origin in absolute (page) coordinates.
   float absolute_x = 0;
   float absolute_y = 0;
+
+  // The measurements of a laid-out box (its border box in the document, its style's effective
+  // zoom); false for null or anything that is not a box.
+  [[nodiscard]] static bool OfBox(LayoutNode* box, AreaContainer* container);
 };
 
 // The HTML Standard's rules for parsing a list of floating-point numbers: numbers separated by
@@ -71,6 +76,12 @@ class AreaElement final : public AnchorElement {
   // The smallest integer rectangle around the path moved to absolute coordinates; empty
   // without a container.
   gfx2d::IntRect AbsoluteRect(const AreaContainer* container);
+  // The same against the image's layout box (empty for null or a node that is not a box).
+  gfx2d::Path GetPath(LayoutNode* container_box);
+  gfx2d::IntRect AbsoluteRect(LayoutNode* container_box);
+  // No container at all: the empty path and rectangle.
+  gfx2d::Path GetPath(std::nullptr_t) { return gfx2d::Path(); }
+  gfx2d::IntRect AbsoluteRect(std::nullptr_t) { return gfx2d::IntRect(); }
   // The map element above the area (not past a shadow root), and its image.
   MapElement* FindMapAncestor() const;
   Element* ImageElement() const;

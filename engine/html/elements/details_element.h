@@ -23,7 +23,10 @@ class DetailsElement final : public HtmlElement {
   // HTMLDetailsElement (details_element_bindings.cc).
   static const WrapperTypeRecord kWrapperTypeRecord;
   const WrapperTypeRecord* GetWrapperTypeRecord() const override { return &kWrapperTypeRecord; }
+  // A details with its built-in shadow tree (the default label, then every child).
+  static DetailsElement* Create(QualifiedName* tag, Document& document);
   DetailsElement(QualifiedName* tag, Document* document) : HtmlElement(tag, document) {}
+  void Trace(GcTracer* tracer) const override;
 
   bool IsOpen() const;
   void SetOpen(bool open);
@@ -37,10 +40,20 @@ class DetailsElement final : public HtmlElement {
 
   void OnAttributeChanged(const AttributeChange& change) override;
   void ChildrenChanged(const ChildrenChangeRecord& change) override;
+  Element* CreateBareClone() override;
+  void DidAddBuiltInShadowRoot(ShadowRoot* root) override;
+
+  // The label a details without a summary child shows in its shadow tree ("Details" after the
+  // disclosure triangle; a click on it opens and closes the details); without a box while a
+  // summary child heads the details. Null until the shadow tree is built.
+  Element* default_label() const { return default_label_; }
 
  private:
   void ScheduleToggleEvent();
+  // Shows the default label only while no summary child heads the details.
+  void UpdateDefaultLabel();
 
+  Element* default_label_ = nullptr;
   std::weak_ptr<GcRootHandle<DetailsElement>> pending_toggle_;
 };
 

@@ -4,8 +4,8 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_allocation.h"
 #include "engine/html/elements/area_element.h"
-#include "engine/html/html_names.h"
 #include "engine/html/elements/image_map_registry.h"
+#include "engine/html/html_names.h"
 
 namespace engine {
 namespace {
@@ -89,6 +89,12 @@ AreaElement* MapElement::AreaForPoint(float x, float y, const AreaContainer* con
     if (area->GetPath(container).Contains(x, y)) return area;
   }
   return default_area;
+}
+
+AreaElement* MapElement::AreaForPoint(float x, float y, LayoutNode* image_box) {
+  AreaContainer container;
+  if (!AreaContainer::OfBox(image_box, &container)) return nullptr;
+  return AreaForPoint(x, y, &container);
 }
 
 Element* MapElement::ImageElement() const {

@@ -22,6 +22,7 @@ namespace engine {
 
 class AreaElement;
 struct AreaContainer;
+class LayoutNode;
 
 // Counted when a map element is made for a framed document.
 inline constexpr uint16_t kMapElementFeature = 482;
@@ -42,6 +43,8 @@ class MapElement final : public HtmlElement {
   // The area under (x, y) of `container` (the image's box): the first area in tree order whose
   // path holds the point, else the first default-shape area, else null.
   AreaElement* AreaForPoint(float x, float y, const AreaContainer* container);
+  // The same in the coordinates of the image's layout box (null: not a box, no area).
+  AreaElement* AreaForPoint(float x, float y, LayoutNode* image_box);
 
  private:
   std::string name_;

@@ -4,6 +4,9 @@
 
 #include "engine/dom/collections/element_collection.h"
 #include "engine/dom/events/event.h"
+#include "engine/dom/hooks/dom_layout_hooks.h"
+#include "engine/dom/hooks/dom_services.h"
+#include "engine/dom/hooks/dom_style_hooks.h"
 #include "engine/dom/names/html_microsyntax.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/node_allocation.h"
@@ -20,6 +23,32 @@
 
 namespace engine {
 namespace {
+
+// The layout kinds of the table parts' boxes (the layout node's kind query) that a demoted form's
+// parent may have, and the display kinds of the style (table ... table-caption; contents; none).
+constexpr int32_t kLayoutKindTableColumnBox = 9;
+constexpr int32_t kLayoutKindTableBox = 38;
+constexpr int32_t kLayoutKindTableCellBox = 40;
+constexpr int32_t kLayoutKindTableRowBox = 41;
+constexpr int32_t kLayoutKindTableSectionBox = 42;
+constexpr int32_t kDemotedFormFirstTableDisplay = 4;
+constexpr int32_t kDemotedFormLastTableDisplay = 13;
+constexpr int32_t kDemotedFormDisplayContents = 20;
+constexpr int32_t kDemotedFormDisplayNone = 22;
+
+struct TablePartNames {
+  InternedString table{"table"};
+  InternedString tbody{"tbody"};
+  InternedString thead{"thead"};
+  InternedString tfoot{"tfoot"};
+  InternedString tr{"tr"};
+  InternedString colgroup{"colgroup"};
+};
+
+const TablePartNames& GetTablePartNames() {
+  static const TablePartNames* const kNames = new TablePartNames();
+  return *kNames;
+}
 
 // Event phases.
 inline constexpr uint16_t kCapturingPhase = 1;
@@ -263,6 +292,40 @@ Element* FormElement::CreateBareClone() { return MakeNode<FormElement>(document(
 void FormElement::CopyNonAttributeState(Element* source) {
   auto* form = dynamic_cast<FormElement*>(source);
   if (form != nullptr && form->HasStateBit(kDemoted)) SetStateBit(kDemoted);
+}
+
+bool FormElement::NeedsLayoutBox(const ComputedStyle* style) const {
+  DomServices& services = DomServices::Current();
+  const int32_t display = services.style->DisplayOf(style);
+  Node* parent = parentNode();
+  LayoutNode* parent_box = parent != nullptr ? parent->GetLayoutNode() : nullptr;
+  if (!HasStateBit(kDemoted) || parent_box == nullptr || !parent->IsElementNode()) {
+    return display != kDemotedFormDisplayContents && display != kDemotedFormDisplayNone;
+  }
+  // The parent's box kind and the parent's tag must agree: a table part shown as that part.
+  const auto& parent_element = *static_cast<const Element*>(parent);
+  const TablePartNames& names = GetTablePartNames();
+  struct Pair {
+    int32_t kind;
+    bool tag_matches;
+  };
+  const bool section = parent_element.HasHtmlTagName(names.tbody) ||
+                       parent_element.HasHtmlTagName(names.thead) ||
+                       parent_element.HasHtmlTagName(names.tfoot);
+  const bool row = parent_element.HasHtmlTagName(names.tr);
+  const Pair pairs[] = {
+      {kLayoutKindTableBox, parent_element.HasHtmlTagName(names.table)},
+      {kLayoutKindTableRowBox, row},
+      {kLayoutKindTableSectionBox, section},
+      {kLayoutKindTableColumnBox, parent_element.HasHtmlTagName(names.colgroup)},
+      {kLayoutKindTableCellBox, row},
+  };
+  for (const Pair& pair : pairs) {
+    if (pair.tag_matches && services.layout->IsLayoutNodeOfKind(parent_box, pair.kind)) {
+      return display >= kDemotedFormFirstTableDisplay && display <= kDemotedFormLastTableDisplay;
+    }
+  }
+  return true;
 }
 
 bool FormElement::NoValidate() { return HasAttribute(GetFormNames().novalidate_attr); }

@@ -189,6 +189,11 @@ class FormElement : public HtmlElement, public StatefulForm {
   bool is_in_submission() const { return is_in_submission_ != 0; }
   bool is_in_submit_event() const { return in_submit_event_ != 0; }
 
+  // Whether the form takes a layout box with `style`: never for display none or contents; a form
+  // the parser demoted (opened inside a table) whose parent is a table part with its table-part
+  // box takes one only when it is a table part itself, so that it adds no anonymous row or cell.
+  bool NeedsLayoutBox(const ComputedStyle* style) const;
+
   Element* CreateBareClone() override;
   // Clones keep the demoted bit.
   void CopyNonAttributeState(Element* source) override;

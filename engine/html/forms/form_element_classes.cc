@@ -4,6 +4,7 @@
 
 #include "engine/dom/hooks/dom_html_hooks.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/dom/parser/dom_tree_sink.h"
 #include "engine/html/elements/dialog_element.h"
 #include "engine/html/forms/button_element.h"
 #include "engine/html/forms/field_set_element.h"
@@ -64,6 +65,12 @@ void Register(const char16_t* tag, runtime_base::HtmlElementFactoryFunction fact
   runtime_base::RegisterHtmlElementFactory(name, factory);
 }
 
+// The parser opened the form inside a table: it boxes itself only as a table part there.
+void DemoteForm(Element& form) {
+  if (auto* element = dynamic_cast<FormElement*>(&form))
+    element->SetStateBit(FormElement::kDemoted);
+}
+
 }  // namespace
 
 void InstallFormElementClasses() {
@@ -81,6 +88,7 @@ void InstallFormElementClasses() {
   RegisterSelectCollectionCreators();
   SetFileSelectionPathReader(&FileInputBehavior::PathsFromControlState);
   SetDialogAutofocusControlTest(&IsAutofocusControl);
+  SetDemotedFormHook(&DemoteForm);
 }
 
 }  // namespace engine

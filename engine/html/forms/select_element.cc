@@ -6,8 +6,6 @@
 #include <functional>
 
 #include <stdio.h>
-#include <unicode/uchar.h>
-#include <unicode/utf16.h>
 
 #include <string>
 
@@ -31,49 +29,10 @@
 #include "engine/html/forms/select_popup.h"
 #include "engine/html/forms/select_popup_updater.h"
 #include "runtime_base/style/computed_style.h"
+#include "runtime_base/text/text_case_transform.h"
 
 namespace engine {
 namespace {
-
-// `text` as `style`'s text-transform shows it: capitalized, upper case or lower case, each
-// character mapped to one of the same length (as line layout maps the text it lays out).
-RefString TransformedItemText(const RefString& text, const ComputedStyle& style) {
-  // text-transform is bits 21-22 of word 2: capitalize, uppercase, lowercase, none.
-  const uint32_t transform = style.Bits(2, 21, 2);
-  if (transform == 3 || text.IsEmpty()) return text;
-  std::u16string units;
-  units.reserve(text.Length());
-  for (uint32_t i = 0; i < text.Length(); ++i) units.push_back(text[i]);
-  UChar32 before = 0;
-  for (size_t i = 0; i < units.size();) {
-    UChar32 c = units[i];
-    size_t count = 1;
-    if (U16_IS_LEAD(c) && i + 1 < units.size() && U16_IS_TRAIL(units[i + 1])) {
-      c = U16_GET_SUPPLEMENTARY(c, units[i + 1]);
-      count = 2;
-    }
-    UChar32 mapped = c;
-    if (transform == 1) {
-      mapped = u_toupper(c);
-    } else if (transform == 2) {
-      mapped = u_tolower(c);
-    } else if (!(u_isalnum(before) || before == u'\'' || before == 0x2019)) {
-      // A letter after anything but a letter, a digit or an apostrophe starts a word.
-      mapped = u_totitle(c);
-    }
-    if (mapped != c && static_cast<size_t>(U16_LENGTH(mapped)) == count) {
-      if (count == 1) {
-        units[i] = static_cast<char16_t>(mapped);
-      } else {
-        units[i] = U16_LEAD(mapped);
-        units[i + 1] = U16_TRAIL(mapped);
-      }
-    }
-    before = c;
-    i += count;
-  }
-  return MakeRefString16(units.data(), static_cast<uint32_t>(units.size()));
-}
 
 // The insertion point's selector: the three list-item tags.
 inline constexpr char kListItemsSelector[] = "option,optgroup,hr";
@@ -370,17 +329,24 @@ bool SelectElement::UsesMenuList() const { return !multiple_ && size_ <= 1; }
 bool SelectElement::HasListBox() const { return GetLayoutNode() != nullptr && !UsesMenuList(); }
 
 RefString SelectElement::ItemText(const Element& item) const {
-  RefString text;
+  RefString label;
   if (item.HasHtmlTagName(GetSelectNames().optgroup)) {
-    text = StripAndSimplifyHtmlWhiteSpace(item.GetStoredAttribute(GetSelectNames().label_attr));
+    label = StripAndSimplifyHtmlWhiteSpace(item.GetStoredAttribute(GetSelectNames().label_attr));
   } else if (const OptionElement* option = ToOptionElement(&item)) {
-    text = option->DisplayLabelIndented();
+    label = option->DisplayLabelIndented();
   } else {
     return RefString();
   }
-  // The items read as the select's text-transform shows its text.
+  // The items show in the select's own text-transform; type-ahead matches what they show.
   const ComputedStyle* style = CurrentComputedStyle();
-  return style != nullptr ? TransformedItemText(text, *style) : text;
+  if (style == nullptr || label.IsNull()) return label;
+  const uint32_t transform = style->Bits(2, 21, 2);
+  if (transform == runtime_base::kTextTransformNone) return label;
+  std::u16string units;
+  units.reserve(label.Length());
+  for (uint32_t i = 0; i < label.Length(); ++i) units.push_back(label[i]);
+  std::u16string shown = runtime_base::TransformTextCase(units, transform);
+  return MakeRefString16(shown.data(), static_cast<uint32_t>(shown.size()));
 }
 
 bool SelectElement::ItemIsDisplayNone(const Element& item) const {

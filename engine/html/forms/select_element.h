@@ -100,7 +100,8 @@ class SelectElement final : public StatefulFormControlElement {
   bool UsesMenuList() const;
   uint32_t size() const { return size_; }
   bool multiple() const { return multiple_; }
-  // The text an item shows: an option group's label, an option's indented display label.
+  // The text an item shows: an option group's label, an option's indented display label, in the
+  // select's text-transform once the select has a style.
   RefString ItemText(const Element& item) const;
   bool ItemIsDisplayNone(const Element& item) const;
   // The shadow tree's label (the chosen option's text in menu-list mode) and list box parts.

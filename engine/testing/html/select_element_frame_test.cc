@@ -321,6 +321,45 @@ TEST_F(SelectElementFrameTest, TypeAheadRunsOnlyWithoutControlAltOrMeta) {
   EXPECT_EQ(Run("s.value"), "c");
 }
 
+TEST_F(SelectElementFrameTest, ItemTextsShowInTheSelectsTextTransform) {
+  struct Case {
+    const char* transform;
+    const char* option;
+    const char* group;
+  };
+  // An option in a group is indented; the group's label has its white space simplified.
+  const Case kCases[] = {
+      {"none", "    dry ice", "frozen goods"},
+      {"uppercase", "    DRY ICE", "FROZEN GOODS"},
+      {"lowercase", "    dry ice", "frozen goods"},
+      {"capitalize", "    Dry Ice", "Frozen Goods"},
+  };
+  for (const Case& c : kCases) {
+    Show(std::string("<!doctype html><select id=s style='text-transform: ") + c.transform +
+         "'><optgroup label=' frozen  goods '><option>dry ice</optgroup></select>");
+    SelectElement* select = Select("s");
+    ASSERT_NE(select, nullptr);
+    ASSERT_EQ(select->ListItems().size(), 2u);
+    EXPECT_EQ(RefStringToUtf8(select->ItemText(*select->ListItems()[1])), c.option) << c.transform;
+    EXPECT_EQ(RefStringToUtf8(select->ItemText(*select->ListItems()[0])), c.group) << c.transform;
+  }
+}
+
+TEST_F(SelectElementFrameTest, TypeAheadMatchesTheTransformedItemTexts) {
+  // A dotless i shows as I in uppercase, so typing i finds it; without the transform it does not.
+  Show(
+      "<!doctype html><select id=s style='text-transform: uppercase'><option>one"
+      "<option>&#x131;stanbul</select><select id=t><option>one<option>&#x131;stanbul</select>");
+  SelectElement* upper = Select("s");
+  SelectElement* plain = Select("t");
+  ASSERT_NE(upper, nullptr);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_TRUE(KeyPress(upper, u'i'));
+  EXPECT_EQ(Run("s.selectedIndex"), "1");
+  (void)KeyPress(plain, u'i');
+  EXPECT_EQ(Run("t.selectedIndex"), "0");
+}
+
 TEST_F(SelectElementFrameTest, AltDownAndF4OpenThePopupAndUpdatesReachIt) {
   Show(kFruit);
   SelectElement* select = Select("s");

@@ -2052,5 +2052,16 @@ TEST_F(BoxPaintGoldenTest, DisclosureTrianglesShowTheDetailsState) {
              120, 110);
 }
 
+// A details without a summary shows "Details" after its triangle, whatever the page's rules for
+// summaries and its own generated content say; the triangle turns down once it is open.
+TEST_F(BoxPaintGoldenTest, ADetailsWithoutASummaryShowsTheDefaultLabel) {
+  ExpectPage("details_default_label",
+             std::string(kPage) +
+                 "<style>details{margin:4px 0;font-size:12px;color:#a22}"
+                 "summary,div{display:none}details::before{content:none}</style>"
+                 "<details>hidden</details><details open style='color:#22a'>shown</details>",
+             120, 110);
+}
+
 }  // namespace
 }  // namespace engine
