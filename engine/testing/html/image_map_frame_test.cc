@@ -1,13 +1,25 @@
 // Image maps in a shown page: an area's path and rectangle follow the laid-out box of the image
-// that uses the map (its border-box size, its zoom and where it lies in the document).
+// that uses the map (its border-box size, its zoom and where it lies in the document); the mouse
+// over such an image is over the area under it: clicks, the link and the cursor follow the area,
+// the hover its map, and the document's point queries answer it.
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/dom/nodes/document.h"
+#include "engine/frame/cursor_choice.h"
+#include "engine/frame/in_process_frame.h"
+#include "engine/frame/input/frame_event_handler.h"
+#include "engine/frame/input/frame_hit_testing.h"
+#include "engine/heap/ref_string_utf8.h"
 #include "engine/html/elements/area_element.h"
 #include "engine/html/elements/map_element.h"
+#include "engine/layout/hit_test_result.h"
 #include "engine/testing/rendered_frame_fixture.h"
 #include "gfx2d/path.h"
+#include "runtime_base/ui/input_event_records.h"
 
 namespace engine {
 namespace {
@@ -76,6 +88,95 @@ TEST_F(ImageMapFrameTest, AnImageWithoutABoxGivesEmptyPaths) {
   EXPECT_TRUE(Area("c")->AbsoluteRect(box).IsEmpty());
   auto* map = static_cast<MapElement*>(ById("c")->parentNode());
   EXPECT_EQ(map->AreaForPoint(1, 1, box), nullptr);
+}
+
+// A 200 x 100 image at the page's origin whose map splits it into a left half linking to
+// left.html, a circle on the right linking to circle.html, and a default area without a link.
+class ImageMapMouseTest : public ImageMapFrameTest {
+ protected:
+  void ShowMap() {
+    ShowPage(
+        "<!doctype html><style>body { margin: 0 } img { display: block; width: 200px;"
+        " height: 100px }</style><img id=i usemap=#m><map name=m>"
+        "<area id=left shape=rect coords='0,0,100,100' href=left.html>"
+        "<area id=round shape=circle coords='150,50,20' href=circle.html>"
+        "<area id=rest shape=default></map>");
+    view_->RunFullLifecycle();
+    frame_->client().navigate = [this](const HyperlinkLoadRequest& request) {
+      navigations_.push_back(request.request.url);
+      return true;
+    };
+    Run("window.clicked = []; addEventListener('click', (e) => clicked.push(e.target.id))");
+  }
+  static runtime_base::NativeMouseInput Mouse(int32_t kind, int x, int y, int32_t clicks) {
+    return runtime_base::MakeNativeMouseInput(kind, x, y, x, y, runtime_base::kMouseButtonLeft,
+                                              clicks, runtime_base::kModifierLeftButton, 0);
+  }
+  void Move(int x, int y) {
+    (void)frame_->event_handler().HandleMouseMoveEvent(
+        Mouse(runtime_base::kInputPointerMove, x, y, 0), nullptr);
+  }
+  void Click(int x, int y) {
+    (void)frame_->event_handler().HandleMousePressEvent(
+        Mouse(runtime_base::kInputButtonDown, x, y, 1));
+    (void)frame_->event_handler().HandleMouseReleaseEvent(
+        Mouse(runtime_base::kInputButtonUp, x, y, 1));
+  }
+  std::string UrlElementAt(float x, float y) {
+    HitTestResult result = HitTestFrameAtContentPoint(
+        *frame_, ContentPointOfRootFramePosition(*frame_, x, y), kHitTestReadOnly);
+    Element* link = result.url_element();
+    if (link == nullptr) return "none";
+    RefString name;
+    MakeRefString(&name, "id");
+    return RefStringToUtf8(link->GetAttributeByName(name));
+  }
+
+  std::vector<std::string> navigations_;
+};
+
+TEST_F(ImageMapMouseTest, TheAreaUnderTheMouseTakesTheEventsAndFollowsItsLink) {
+  ShowMap();
+  struct Case {
+    int x;
+    int y;
+    const char* area;        // what the page's point query and the click see
+    const char* navigation;  // where the click goes ("" for nowhere)
+  };
+  const Case kCases[] = {
+      {10, 10, "left", "https://a.example/left.html"},
+      {150, 50, "round", "https://a.example/circle.html"},
+      // Outside the circle: the default area, which links nowhere.
+      {195, 5, "rest", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.area);
+    navigations_.clear();
+    const std::string at = std::to_string(c.x) + ", " + std::to_string(c.y);
+    EXPECT_EQ(Run("document.elementFromPoint(" + at + ").id"), c.area);
+    EXPECT_EQ(UrlElementAt(c.x, c.y), c.navigation[0] != 0 ? c.area : "none");
+    Move(c.x, c.y);
+    view_->RunFullLifecycle();
+    // An area has no box: the hover goes to the map it sits in, while the image beside the map
+    // is left out.
+    const std::string area = "document.getElementById('" + std::string(c.area) + "')";
+    EXPECT_EQ(Run(area + ".matches(':hover')"), "false");
+    EXPECT_EQ(Run(area + ".parentNode.matches(':hover')"), "true");
+    EXPECT_EQ(Run("i.matches(':hover')"), "false");
+    EXPECT_EQ(frame_->event_handler()
+                  .ChooseCursor(HitTestFrameAtContentPoint(
+                      *frame_, ContentPointOfRootFramePosition(*frame_, c.x, c.y), kHitTestMove))
+                  .cursor,
+              c.navigation[0] != 0 ? PlatformCursor::kHand : PlatformCursor::kArrow);
+    Click(c.x, c.y);
+    EXPECT_EQ(Run("clicked.pop()"), c.area);
+    if (c.navigation[0] != 0) {
+      ASSERT_EQ(navigations_.size(), 1u);
+      EXPECT_EQ(navigations_[0], c.navigation);
+    } else {
+      EXPECT_TRUE(navigations_.empty());
+    }
+  }
 }
 
 }  // namespace
