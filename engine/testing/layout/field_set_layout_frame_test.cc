@@ -66,6 +66,29 @@ TEST_F(FieldSetLayoutFrameTest, TheLegendStandsOverTheTopBorderAndTheContentFoll
   }
 }
 
+// A script change lays the field set out again: the legend that floats, leaves or comes back
+// moves the content with it.
+TEST_F(FieldSetLayoutFrameTest, ScriptChangesToTheLegendMoveTheContent) {
+  ShowPage(std::string(kStyle) +
+           "<fieldset id=f><legend id=l>ab</legend><div id=c></div></fieldset>");
+  struct Case {
+    const char* script;
+    const char* expected;
+  } cases[] = {
+      {"l.style.float = 'left'", "12,10 content:12,10 50"},
+      {"l.style.float = ''", "12,0 content:12,26 66"},
+      {"l.setAttribute('align', 'center')", "100,0 content:12,26 66"},
+      {"f.style.borderTopWidth = '30px'", "100,5 content:12,36 76"},
+      {"f.insertBefore(document.createElement('legend'), l)",
+       "12,36 content:12,56 96"},  // now a second legend, below an empty first one
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Run(c.script);
+    EXPECT_EQ(Offsets(), c.expected);
+  }
+}
+
 TEST_F(FieldSetLayoutFrameTest, APointOverTheLegendFindsIt) {
   ShowPage(std::string(kStyle) +
            "<fieldset id=f><legend id=l>ab</legend><div id=c></div></fieldset>");
