@@ -403,6 +403,20 @@ class BlockFlowBox : public BlockContainerBox {
  protected:
   // One pass over the content: lines for inline children, else the block children.
   virtual void LayOutContent(bool relayout_children);
+  // A child that stands over the block's before border rather than in its content (a field
+  // set's legend): laid out and placed ahead of the other children, which the children loop then
+  // lays out below `*content_top` (the block offset the content starts at). Null, `content_top`
+  // untouched, for blocks without one.
+  virtual BoxLayoutNode* LayOutCaptionChildFirst(bool relayout_children,
+                                                 SubpixelLength* content_top) {
+    (void)relayout_children;
+    (void)content_top;
+    return nullptr;
+  }
+  // The child's logical top or left in this block's writing mode; a child that moves while it
+  // needs no layout is marked for repaint, as its layout will not do it.
+  void SetChildLogicalTop(BoxLayoutNode* child, SubpixelLength top);
+  void SetChildLogicalLeft(BoxLayoutNode* child, SubpixelLength left);
   // An out-of-flow child is not laid out in the flow: where it would have been is kept, and the
   // block it is placed against lays it out.
   void RegisterOutOfFlowChild(BoxLayoutNode* child, runtime_base::SubpixelPoint static_position);
@@ -423,8 +437,9 @@ class BlockFlowBox : public BlockContainerBox {
   // are laid out.
   void MoveRelativelyPositionedText();
   // The block children (layout_block_flow_children.cc).
+  // `caption`, when not null, was laid out ahead of the loop, which leaves it alone.
   void RunChildrenLoop(bool relayout_children, SubpixelLength before_edge,
-                       SubpixelLength after_edge);
+                       SubpixelLength after_edge, const BoxLayoutNode* caption);
   void ChildLayoutStep(BoxLayoutNode* child, BlockChildrenPass& pass);
   // Lays out a child spanning all columns: below the pending margin, across the container's
   // whole content width, between the column set above it and the one below.
@@ -448,10 +463,6 @@ class BlockFlowBox : public BlockContainerBox {
   // it (`previous_float_bottom`) reach below its top.
   void MarkFloatDescendantsIfMoved(BlockFlowBox* child, SubpixelLength new_top,
                                    SubpixelLength previous_float_bottom);
-  // The child's logical top or left in this block's writing mode; a child that moves while it
-  // needs no layout is marked for repaint, as its layout will not do it.
-  void SetChildLogicalTop(BoxLayoutNode* child, SubpixelLength top);
-  void SetChildLogicalLeft(BoxLayoutNode* child, SubpixelLength left);
   void PlaceChildInline(BoxLayoutNode* child);
   void FinishAfterEdge(BoxLayoutNode* last_child, SubpixelLength before_edge,
                        SubpixelLength after_edge, BlockChildrenPass& pass);

@@ -65,7 +65,7 @@ struct BlockFlowBox::BlockChildrenPass {
 };
 
 void BlockFlowBox::RunChildrenLoop(bool relayout_children, SubpixelLength before_edge,
-                                   SubpixelLength after_edge) {
+                                   SubpixelLength after_edge, const BoxLayoutNode* caption) {
   BlockChildrenPass pass{MarginCollapseState(this, before_edge, after_edge)};
   // The column flow is laid out first, in its columns; the loop leaves it alone.
   const BoxLayoutNode* excluded = LayOutColumnFlowFirst(relayout_children);
@@ -79,7 +79,7 @@ void BlockFlowBox::RunChildrenLoop(bool relayout_children, SubpixelLength before
     KILN_CHECK(next->IsBox(), "the children of a block with block children are boxes");
     auto* child = static_cast<BoxLayoutNode*>(next);
     next = child->NextSibling();
-    if (child == excluded) continue;
+    if (child == excluded || child == caption) continue;
     if (!child->may_need_paint_invalidation()) child->MarkMayNeedPaintInvalidation();
     // Out of the flow: an out-of-flow child keeps where it would have been and is laid out by
     // the block it is placed against; a float is placed on its side at the current height.

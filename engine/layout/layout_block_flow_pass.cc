@@ -260,10 +260,14 @@ void BlockFlowBox::LayOutContent(bool relayout_children) {
   // The width is settled for this pass: the edges the content is placed against are read once.
   KeepContentEdgesForPass();
   RebuildFloatList();
+  // A caption child over the before border pushes the content down below it.
+  const BoxLayoutNode* caption =
+      ChildrenInline() ? nullptr : LayOutCaptionChildFirst(relayout_children, &before_edge);
+  if (caption != nullptr) SetLogicalHeight(before_edge);
   if (ChildrenInline()) {
     LayOutInlineChildren(relayout_children, after_edge);
   } else {
-    RunChildrenLoop(relayout_children, before_edge, after_edge);
+    RunChildrenLoop(relayout_children, before_edge, after_edge, caption);
   }
   GrowAroundFloats(after_edge);
   ForgetContentEdges();

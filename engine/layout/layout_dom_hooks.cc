@@ -22,6 +22,7 @@
 #include "engine/html/elements/embedded_content_element.h"
 #include "engine/html/elements/image_element.h"
 #include "engine/html/elements/meter_and_progress_elements.h"
+#include "engine/html/forms/field_set_element.h"
 #include "engine/html/forms/file_input_behavior.h"
 #include "engine/html/forms/form_element.h"
 #include "engine/html/forms/image_input_behavior.h"
@@ -32,6 +33,7 @@
 #include "engine/html/media/video_element.h"
 #include "engine/layout/element_box_factories.h"
 #include "engine/layout/embedded_object_box.h"
+#include "engine/layout/field_set_box.h"
 #include "engine/layout/first_letter.h"
 #include "engine/layout/flex_layout_box.h"
 #include "engine/layout/generated_content_allowance.h"
@@ -186,6 +188,8 @@ LayoutNode* NewBoxFor(Element& element, const ComputedStyle& style, uint32_t dis
     return new FlexLayoutBox(&element, /*legacy=*/true);
   }
   if (display == kDisplayGrid || display == kDisplayInlineGrid) return new GridLayoutBox(&element);
+  // A field set's box places its legend over its border.
+  if (dynamic_cast<FieldSetElement*>(&element) != nullptr) return new FieldSetBox(&element);
   return new BlockFlowBox(&element);
 }
 

@@ -2010,7 +2010,13 @@ void PaintBoxOfLayer(const PaintLayer::Placed& placed, PaintContext* context) {
   if (node.style() == nullptr || !IsVisible(node.style()) || node.HidesOwnDecorations()) return;
   const bool paints_background =
       &node != context->roots->root_box && &node != context->propagated_body;
-  const gfx2d::IntRect rect = PixelSnappedRect(placed.border_box);
+  // A field set's decorations start where its border stands behind the legend.
+  SubpixelRect decorated = placed.border_box;
+  SubpixelLength caption_inset;
+  SubpixelRect caption_gap;
+  const bool behind_caption = node.DecorationsBehindCaption(&caption_inset, &caption_gap);
+  if (behind_caption) decorated.ShiftYEdgeTo(decorated.y() + caption_inset);
+  const gfx2d::IntRect rect = PixelSnappedRect(decorated);
   if (rect.IsEmpty()) return;
   const gfx2d::Image* image = node.replaced_image();
   // A control with an appearance the theme draws: the theme paints it in place of its CSS
@@ -2023,11 +2029,25 @@ void PaintBoxOfLayer(const PaintLayer::Placed& placed, PaintContext* context) {
   gfx2d::IntRect bounds = DecorationBounds(*node.style(), rect);
   if (themed) bounds = UnionOf(bounds, theme.InflateRect(appearance, rect));
   gfx2d::Canvas* canvas = recorder.BeginRecording(bounds.ToRect());
-  const BackgroundSetting background{placed.border_box, ViewportOf(*context->tree_root),
-                                     &context->faces, nullptr, SubpixelPair()};
-  if (!themed || ThemeAuthorStyledBox(*node.style())) {
-    DrawBoxDecorations(node, rect, paints_background ? &background : nullptr, canvas,
-                       &node == context->folded_box ? context->folded_alpha : uint8_t{255});
+  const BackgroundSetting background{decorated, ViewportOf(*context->tree_root), &context->faces,
+                                     nullptr, SubpixelPair()};
+  const uint8_t alpha = &node == context->folded_box ? context->folded_alpha : uint8_t{255};
+  if (behind_caption && !caption_gap.IsEmpty() && !themed) {
+    // The border is broken where the legend stands; the background still shows there.
+    const SubpixelRect gap_box{placed.border_box.location + caption_gap.location, caption_gap.size};
+    const gfx2d::Rect gap = PixelSnappedRect(gap_box).ToRect();
+    canvas->Save();
+    canvas->ClipRect(gap, gfx2d::ClipOp::kDifference);
+    DrawBoxDecorations(node, rect, paints_background ? &background : nullptr, canvas, alpha);
+    canvas->Restore();
+    if (paints_background) {
+      canvas->Save();
+      canvas->ClipRect(gap);
+      DrawBoxBackground(node, rect, background, canvas);
+      canvas->Restore();
+    }
+  } else if (!themed || ThemeAuthorStyledBox(*node.style())) {
+    DrawBoxDecorations(node, rect, paints_background ? &background : nullptr, canvas, alpha);
   }
   if (themed) {
     ControlState state;

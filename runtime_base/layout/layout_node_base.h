@@ -272,6 +272,15 @@ class LayoutNodeBase {
   // paints the stretches it adds to `stretches` (when not null) in their place, over the
   // backgrounds of the boxes it holds.
   virtual bool ReplacesOwnBorders(std::vector<BorderStretch>* stretches) const { return false; }
+  // Whether the box's background and borders start below its border box's top, with a stretch
+  // of the before border left out where a caption stands over it (a field set under its legend):
+  // `top_inset` is how far below the top they start, `gap` the stretch left out, both in the
+  // border box's space.
+  virtual bool DecorationsBehindCaption(SubpixelLength* top_inset, SubpixelRect* gap) const {
+    (void)top_inset;
+    (void)gap;
+    return false;
+  }
   // Whether the node is the box of an element of its document's top layer (shown above the rest
   // of the document, such as a modal dialog). Such a box hangs from the tree's root, after the
   // root's other children and in top-layer order.

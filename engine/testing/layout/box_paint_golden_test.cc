@@ -260,6 +260,22 @@ TEST_F(BoxPaintGoldenTest, EachBorderStyleDrawsItsOwnLines) {
   ExpectPage("border_styles", html, 120, 300);
 }
 
+// A field set's border is broken behind its legend and starts at the middle of the legend; its
+// background starts with the border. The second field set's border is thicker than its legend,
+// which is centred on it; the third's legend is centred along the top.
+TEST_F(BoxPaintGoldenTest, AFieldSetsBorderIsBrokenBehindItsLegend) {
+  ExpectPage("field_set_legends",
+             std::string(kPage) +
+                 "<style>fieldset{margin:4px 0;border:2px solid #335;padding:4px 6px;"
+                 "background:#eef;width:100px}legend{padding:0 2px;background:#fd8}"
+                 "p{margin:0;height:10px;background:#c33}</style>"
+                 "<fieldset><legend>ab</legend><p></p></fieldset>"
+                 "<fieldset style='border:14px solid #5a5'><legend>cd</legend><p></p></fieldset>"
+                 "<fieldset style='border-style:dashed'><legend align=center>efg</legend><p></p>"
+                 "</fieldset>",
+             160, 160);
+}
+
 TEST_F(BoxPaintGoldenTest, AClipPathShowsTheBoxAndWhatItHoldsOnlyInsideItsShape) {
   // A circle, an inset with rounded corners in the content box, and a triangle holding a
   // positioned child and text: each box, its children and its lines show inside the shape only.
