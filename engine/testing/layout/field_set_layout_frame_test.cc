@@ -107,5 +107,16 @@ TEST_F(FieldSetLayoutFrameTest, APointOverTheLegendFindsIt) {
   }
 }
 
+// Without rules of the page's own, a field set has the default sheet's grooved border, margins and
+// padding, and its legend its side padding, so a plain field set shows its frame.
+TEST_F(FieldSetLayoutFrameTest, APlainFieldSetHasTheDefaultFrame) {
+  ShowPage("<!doctype html><fieldset id=f><legend id=l>ab</legend>text</fieldset>");
+  EXPECT_EQ(Run("var f = getComputedStyle(document.getElementById('f'));"
+                "var l = getComputedStyle(document.getElementById('l'));"
+                "[f.borderTopStyle, f.borderTopWidth, f.marginLeft, f.marginRight, f.marginTop,"
+                " f.paddingLeft, l.paddingLeft, l.paddingRight].join(' ')"),
+            "groove 2px 2px 2px 0px 12px 2px 2px");
+}
+
 }  // namespace
 }  // namespace engine
