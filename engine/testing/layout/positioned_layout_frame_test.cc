@@ -1162,8 +1162,8 @@ TEST_F(PositionedLayoutFrameTest, ThematicBreaksCaptionsAndRootsKeepClearOfFloat
       {"div style='height:5px'", "</div>", 0, 800},
       {"div style='display:flow-root; height:5px'", "</div>", 50, 750},
       {"hr style='overflow:visible; margin:0; border:0; height:5px'", "", 50, 750},
-      // A legend's auto width fits its content (none here).
-      {"legend style='height:5px'", "</legend>", 50, 0},
+      // A legend's auto width fits its content (none here) and its default side padding.
+      {"legend style='height:5px'", "</legend>", 50, 4},
       // Paint and layout containment keep floats out; size and style containment alone do not.
       {"div style='contain:paint; height:5px'", "</div>", 50, 750},
       {"div style='contain:layout; height:5px'", "</div>", 50, 750},
