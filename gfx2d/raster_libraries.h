@@ -36,7 +36,10 @@ namespace gfx2d {
   X(font_face_destroy) \
   X(font_face_status) \
   X(ft_font_face_create_for_ft_face) \
+  X(image_surface_create) \
   X(image_surface_create_for_data) \
+  X(image_surface_get_data) \
+  X(image_surface_get_stride) \
   X(line_to) \
   X(mask_surface) \
   X(matrix_init) \

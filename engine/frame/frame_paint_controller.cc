@@ -503,8 +503,8 @@ namespace {
 
 // The view's document painted into `list`, moved back by `scroll` (the canvas colour fills the
 // view's size either way).
-void PaintDocumentInto(const FrameView& view, IntPoint scroll, gfx2d::DisplayList* list) {
-  const gfx2d::IntRect canvas{0, 0, view.size().width, view.size().height};
+void PaintDocumentInto(const FrameView& view, IntPoint scroll, gfx2d::DisplayList* list,
+                       const gfx2d::IntRect& canvas) {
   const LayoutNode* layout_view =
       view.document() != nullptr ? view.document()->layout_view() : nullptr;
   runtime_base::SetLayerImagePainter(&PaintLayerImage);
@@ -534,7 +534,8 @@ void PaintDocumentInto(const FrameView& view, IntPoint scroll, gfx2d::DisplayLis
 
 base::RefPtr<gfx2d::DisplayList> PaintViewDocument(const FrameView& view) {
   auto list = base::MakeRefCounted<gfx2d::DisplayList>();
-  PaintDocumentInto(view, view.FlooredScrollOffset(), list.get());
+  PaintDocumentInto(view, view.FlooredScrollOffset(), list.get(),
+                    {0, 0, view.size().width, view.size().height});
   PaintViewScrollbars(view, list.get());
   list->Finalize();
   return list;
@@ -542,7 +543,15 @@ base::RefPtr<gfx2d::DisplayList> PaintViewDocument(const FrameView& view) {
 
 base::RefPtr<gfx2d::DisplayList> PaintViewDocumentUnscrolled(const FrameView& view) {
   auto list = base::MakeRefCounted<gfx2d::DisplayList>();
-  PaintDocumentInto(view, {0, 0}, list.get());
+  PaintDocumentInto(view, {0, 0}, list.get(), {0, 0, view.size().width, view.size().height});
+  list->Finalize();
+  return list;
+}
+
+base::RefPtr<gfx2d::DisplayList> PaintViewDocumentPage(const FrameView& view,
+                                                       const gfx2d::IntRect& page) {
+  auto list = base::MakeRefCounted<gfx2d::DisplayList>();
+  PaintDocumentInto(view, {page.x, page.y}, list.get(), {0, 0, page.width, page.height});
   list->Finalize();
   return list;
 }

@@ -56,6 +56,10 @@ base::RefPtr<gfx2d::DisplayList> PaintViewDocument(const FrameView& view);
 // The same paint in document coordinates, without the scroll offset and the scrollbars (what
 // images of parts of the document are cut from).
 base::RefPtr<gfx2d::DisplayList> PaintViewDocumentUnscrolled(const FrameView& view);
+// The part of the document inside `page` (document coordinates, as a printed page cuts it) moved
+// to the list's origin, the canvas colour filling the page; no scrollbars.
+base::RefPtr<gfx2d::DisplayList> PaintViewDocumentPage(const FrameView& view,
+                                                       const gfx2d::IntRect& page);
 
 // The layout of the view's document as the paint step draws it, as JSON text (see
 // runtime_base::LayoutRecordJson): box and line-box rectangles in view pixels with their colours.

@@ -495,9 +495,8 @@ void BoxLayoutNode::ResolveLogicalHeight(SubpixelLength logical_height, Subpixel
     for (const LayoutNode* node = this; node != nullptr; node = node->Parent()) {
       if (!node->IsLayoutView()) continue;
       const auto* view = static_cast<const LayoutView*>(node);
-      SubpixelLength viewport = SubpixelLength::FromInt(IsHorizontal() ? view->viewport_height()
-                                                                       : view->viewport_width());
-      values->extent = std::max(values->extent, viewport - margins);
+      // While printing, the page is the viewport they fill.
+      values->extent = std::max(values->extent, view->ViewportLogicalHeight() - margins);
     }
   }
 }

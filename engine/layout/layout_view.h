@@ -70,6 +70,12 @@ class LayoutView final : public BlockFlowBox {
   void SetPrintingLogicalSize(SubpixelLength width, SubpixelLength height);
   void ClearPrintingLogicalSize();
   bool has_printing_logical_size() const { return has_printing_logical_size_; }
+  // The logical height boxes that fill the viewport take: the page's while printing, else the
+  // viewport's along the view's block axis.
+  SubpixelLength ViewportLogicalHeight() const {
+    if (has_printing_logical_size_) return printing_logical_height_;
+    return SubpixelLength::FromInt(IsHorizontal() ? viewport_height_ : viewport_width_);
+  }
 
   // The view's size is the viewport's; it has no margins.
   void UpdateLogicalWidth() override;

@@ -6,6 +6,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstring>
 #include <string>
 
 #include "gfx2d/raster_libraries.h"
@@ -91,6 +92,47 @@ void DocumentCanvas::DrawText(float x, float y, std::string_view text) {
   std::string line(text);
   Cairo().move_to(context_, x, y);
   Cairo().show_text(context_, line.c_str());
+}
+
+void DocumentCanvas::DrawImage(float x, float y, float width, float height, int32_t pixel_width,
+                               int32_t pixel_height, const uint32_t* pixels, size_t row_bytes) {
+  // The writer takes images of up to 32767 pixels a side.
+  constexpr int32_t kLargestSide = 32767;
+  if (pixels == nullptr || pixel_width <= 0 || pixel_height <= 0 || pixel_width > kLargestSide ||
+      pixel_height > kLargestSide || row_bytes < static_cast<size_t>(pixel_width) * 4 ||
+      !(width > 0) || !(height > 0)) {
+    return;
+  }
+  // The writer keeps the image until its page is written, so it gets a surface of its own.
+  cairo_surface_t* image =
+      Cairo().image_surface_create(CAIRO_FORMAT_ARGB32, pixel_width, pixel_height);
+  if (Cairo().surface_status(image) != CAIRO_STATUS_SUCCESS) {
+    Cairo().surface_destroy(image);
+    return;
+  }
+  Cairo().surface_flush(image);
+  unsigned char* data = Cairo().image_surface_get_data(image);
+  const size_t stride = static_cast<size_t>(Cairo().image_surface_get_stride(image));
+  const auto* source = reinterpret_cast<const unsigned char*>(pixels);
+  for (int32_t row = 0; row < pixel_height; ++row) {
+    std::memcpy(data + stride * static_cast<size_t>(row), source + row_bytes * row,
+                static_cast<size_t>(pixel_width) * 4);
+  }
+  Cairo().surface_mark_dirty(image);
+  cairo_pattern_t* pattern = Cairo().pattern_create_for_surface(image);
+  cairo_matrix_t matrix;
+  // The pattern's matrix maps the drawn rectangle back onto the image's pixels.
+  Cairo().matrix_init(&matrix, pixel_width / width, 0, 0, pixel_height / height,
+                      -x * pixel_width / width, -y * pixel_height / height);
+  Cairo().pattern_set_matrix(pattern, &matrix);
+  Cairo().pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+  Cairo().save(context_);
+  Cairo().set_source(context_, pattern);
+  Cairo().rectangle(context_, x, y, width, height);
+  Cairo().fill(context_);
+  Cairo().restore(context_);
+  Cairo().pattern_destroy(pattern);
+  Cairo().surface_destroy(image);
 }
 
 RecordedDocument::RecordedDocument() = default;

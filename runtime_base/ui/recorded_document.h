@@ -15,13 +15,14 @@
 //
 // A rendering stand-in, written through Cairo's PDF surface: the engine's painting through the
 // gfx2d/ canvas, with its own document writer, replaces it. The canvas offers only what page
-// printing uses: the save count, save and restore, translation, scaling, a filled rectangle
-// and a line of text. One
+// printing uses: the save count, save and restore, translation, scaling, a filled rectangle,
+// a line of text and an image. One
 // thread at a time; the document owns its canvas, which lives from StartPage to FinishPage.
 
 #ifndef RUNTIME_BASE_UI_RECORDED_DOCUMENT_H_
 #define RUNTIME_BASE_UI_RECORDED_DOCUMENT_H_
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <memory>
@@ -51,6 +52,12 @@ class DocumentCanvas {
   // One line of UTF-8 text whose baseline starts at (x, y), in a 10-point monospaced face (the
   // font package's; nothing is drawn when that face is missing).
   void DrawText(float x, float y, std::string_view text);
+  // An image of `pixel_width` x `pixel_height` premultiplied pixels (0xAARRGGBB words, rows
+  // `row_bytes` apart) drawn over the rectangle at (x, y), scaled to `width` x `height`. The
+  // pixels are copied: the caller may free them on return. An empty or oversized image, or
+  // pixels that do not fit their rows, draw nothing.
+  void DrawImage(float x, float y, float width, float height, int32_t pixel_width,
+                 int32_t pixel_height, const uint32_t* pixels, size_t row_bytes);
 
  private:
   friend class RecordedDocument;

@@ -48,12 +48,15 @@
 #include "engine/html/window_object.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_geometry.h"
+#include "engine/layout/layout_view.h"
 #include "gfx2d/picture.h"
+#include "gfx2d/raster_canvas.h"
 #include "runtime_base/loader/mime_types.h"
 #include "runtime_base/markup/html_element_factory.h"
 #include "runtime_base/media/data_url.h"
 #include "runtime_base/page/page_contents_requests.h"
 #include "runtime_base/text/text_encoding.h"
+#include "runtime_base/ui/recorded_document.h"
 #include "runtime_base/url/parsed_url.h"
 
 namespace engine {
@@ -804,6 +807,105 @@ void EnginePageFrame::SetScrollOffset(int32_t x, int32_t y) {
   if (frame_view_ != nullptr) {
     frame_view_->SetScrollOffset(static_cast<float>(x), static_cast<float>(y));
   }
+}
+
+int32_t EnginePageFrame::BeginPrinting(const runtime_base::EnginePrintParameters& parameters,
+                                       runtime_base::EngineNode* node) {
+  if (printing_) EndPrinting();
+  InProcessFrame* frame = in_process_frame();
+  if (frame == nullptr || frame_view_ == nullptr || frame->document() == nullptr) return 0;
+  const float width = static_cast<float>(parameters.content_area.width);
+  const float height = static_cast<float>(parameters.content_area.height);
+  if (!(width > 0) || !(height > 0)) return 0;
+  print_parameters_ = parameters;
+  printing_ = true;
+  frame->SetPrinting(true, {width, height}, {width, height}, kMaximumPrintShrink);
+  // The page the document was laid out on: the content area, or the widened one when the
+  // document did not fit its width. The document is cut into pages of that height.
+  print_page_width_ = width;
+  print_page_height_ = height;
+  print_shrink_ = 1;
+  print_page_count_ = 1;
+  auto* root = static_cast<LayoutView*>(frame->document()->layout_view());
+  if (root == nullptr || !root->IsOfKind(kLayoutKindView)) return print_page_count_;
+  const float page_height = root->page_logical_height().ToFloat();
+  if (root->IsHorizontal() && page_height > height) {
+    print_page_height_ = page_height;
+    print_page_width_ = std::floor(page_height * width / height);
+    print_shrink_ = height / page_height;
+  }
+  const float document_height = root->ScrollableOverflowRect().MaxY().ToFloat();
+  const double pages = std::ceil(static_cast<double>(document_height) / print_page_height_);
+  // A page is always printed; a document too long for the count is cut at its largest value.
+  print_page_count_ = pages >= 1 ? static_cast<int32_t>(std::min(pages, 2147483647.0)) : 1;
+  return print_page_count_;
+}
+
+void EnginePageFrame::EndPrinting() {
+  if (!printing_) return;
+  printing_ = false;
+  print_page_count_ = 0;
+  print_shrink_ = 1;
+  if (InProcessFrame* frame = in_process_frame(); frame != nullptr && frame_view_ != nullptr) {
+    frame->SetPrinting(false, {}, {}, 0);
+  }
+}
+
+void EnginePageFrame::GetPageSizeAndMargins(int32_t page_index,
+                                            runtime_base::PageSizeAndMargins* in_out) {
+  InProcessFrame* frame = in_process_frame();
+  if (in_out == nullptr || frame == nullptr || frame->document() == nullptr) return;
+  frame->document()->PageSizeAndMargins(page_index, &in_out->width, &in_out->height, &in_out->top,
+                                        &in_out->right, &in_out->bottom, &in_out->left);
+}
+
+float EnginePageFrame::GetPrintPageShrink(int32_t page_index) {
+  return printing_ && page_index >= 0 && page_index < print_page_count_ ? print_shrink_ : 1.0f;
+}
+
+bool EnginePageFrame::RenderPrintedPage(int32_t page_index, float scale, gfx2d::Bitmap* bitmap) {
+  if (!printing_ || frame_view_ == nullptr || page_index < 0 || page_index >= print_page_count_) {
+    return false;
+  }
+  if (!std::isfinite(scale) || scale <= 0) scale = 1;
+  // The page's rectangle in the document, in whole pixels.
+  const double top = std::floor(static_cast<double>(page_index) * print_page_height_);
+  if (top > 2147483647.0) return false;
+  const gfx2d::IntRect page{0, static_cast<int32_t>(top),
+                            static_cast<int32_t>(std::ceil(print_page_width_)),
+                            static_cast<int32_t>(std::ceil(print_page_height_))};
+  const double pixel_width = std::ceil(page.width * static_cast<double>(scale));
+  const double pixel_height = std::ceil(page.height * static_cast<double>(scale));
+  if (pixel_width < 1 || pixel_height < 1 || pixel_width > gfx2d::Bitmap::kMaxDimension ||
+      pixel_height > gfx2d::Bitmap::kMaxDimension) {
+    return false;
+  }
+  // The lifecycle brought to paint clean first, so that the page's paint is of the print layout.
+  frame_view_->RunFullLifecycle();
+  base::RefPtr<gfx2d::DisplayList> list = PaintViewDocumentPage(*frame_view_, page);
+  if (list == nullptr ||
+      !bitmap->Allocate(gfx2d::ImageInfo::MakeN32Premul(static_cast<int32_t>(pixel_width),
+                                                        static_cast<int32_t>(pixel_height)))) {
+    return false;
+  }
+  gfx2d::RasterCanvas canvas(bitmap);
+  canvas.Clear(0xFFFFFFFFu);
+  canvas.Scale(scale, scale);
+  list->Play(&canvas, nullptr);
+  return true;
+}
+
+void EnginePageFrame::PrintPage(int32_t page_index, runtime_base::DocumentCanvas* canvas) {
+  if (canvas == nullptr) return;
+  const float resolution = static_cast<float>(print_parameters_.printer_resolution);
+  const float scale =
+      std::clamp(resolution > 0 ? resolution / 72.0f : 1.0f, 1.0f, kMaximumPrintImageScale);
+  gfx2d::Bitmap bitmap;
+  if (!RenderPrintedPage(page_index, scale, &bitmap)) return;
+  const float width = static_cast<float>(bitmap.width()) / scale;
+  const float height = static_cast<float>(bitmap.height()) / scale;
+  canvas->DrawImage(0, 0, width, height, bitmap.width(), bitmap.height(), bitmap.GetRow32(0),
+                    bitmap.row_bytes());
 }
 
 runtime_base::EngineFrame* EnginePageFrame::AppendChild(runtime_base::EngineFrameClient* client) {

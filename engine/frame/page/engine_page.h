@@ -24,8 +24,8 @@
 // stopped loading, so frames finish innermost first; a child frame's element gets a load event
 // of its own just before its frame stops. The title (the first title element's text,
 // white space collapsed) is told once the parser finished that element, and again before the
-// end of the load if it changed. Printing, selection and focus are
-// the text page's (runtime_base/page/text_page.h) until the engine prints. Main thread of the
+// end of the load if it changed. A print lays the document out in pages and draws each page's
+// part of its paint; selection and focus answer as nothing selected or focused. Main thread of the
 // page process, in the isolate given at installation; a view owns its frames.
 
 #ifndef ENGINE_FRAME_PAGE_ENGINE_PAGE_H_
@@ -50,6 +50,7 @@
 #include "engine/heap/gc_root_handle.h"
 #include "engine/html/load_event_delay_token.h"
 #include "engine/html/window_object.h"
+#include "gfx2d/bitmap.h"
 #include "runtime_base/page/engine_view.h"
 
 namespace engine {
@@ -187,15 +188,34 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   int32_t scroll_y() const override;
   void SetScrollOffset(int32_t x, int32_t y) override;
 
-  // FIXME: the engine does not print yet; printing goes through the text page.
+  // Printing lays the document out in pages of the content area (a point of the print record is
+  // a CSS pixel), through the frame's print layout, and answers how many pages it takes (0
+  // without a document or for an empty area); a document wider than the page is laid out on a
+  // page up to kMaximumPrintShrink times as wide, which each page is then drawn shrunk to fit.
+  // Beginning again ends the print of before first; the node to print alone is not looked at
+  // (the whole document prints).
+  static constexpr float kMaximumPrintShrink = 2;
   int32_t BeginPrinting(const runtime_base::EnginePrintParameters& parameters,
-                        runtime_base::EngineNode* node) override {
-    return 0;
-  }
-  void EndPrinting() override {}
-  void GetPageSizeAndMargins(int32_t page_index,
-                             runtime_base::PageSizeAndMargins* in_out) override {}
-  void PrintPage(int32_t page_index, runtime_base::DocumentCanvas* canvas) override {}
+                        runtime_base::EngineNode* node) override;
+  // The document is laid out for the screen again.
+  void EndPrinting() override;
+  // The page's size and margins where the document's page style gives them (its size or
+  // orientation, its margins); the rest stays as given.
+  void GetPageSizeAndMargins(int32_t page_index, runtime_base::PageSizeAndMargins* in_out) override;
+  // Draws the page's part of the document's paint at (0, 0) of the canvas, as an image rendered
+  // at the printer's resolution (at most kMaximumPrintImageScale device pixels a CSS pixel);
+  // nothing while not printing or for a page the document does not have.
+  static constexpr float kMaximumPrintImageScale = 2;
+  void PrintPage(int32_t page_index, runtime_base::DocumentCanvas* canvas) override;
+  // How much each page is shrunk to fit the content area: 1 unless the document was laid out on
+  // a widened page.
+  float GetPrintPageShrink(int32_t page_index) override;
+  // The number of pages of the print begun last (0 while not printing).
+  int32_t printed_page_count() const { return printing_ ? print_page_count_ : 0; }
+  // Renders the page's part of the document at `scale` device pixels a CSS pixel into `bitmap`
+  // (the page's laid-out size times the scale); false while not printing, for a page out of
+  // range or a bitmap too large.
+  [[nodiscard]] bool RenderPrintedPage(int32_t page_index, float scale, gfx2d::Bitmap* bitmap);
 
   bool HasSelection() const override { return false; }
   std::string SelectionAsMarkup() const override { return {}; }
@@ -391,6 +411,14 @@ class EnginePageFrame final : public runtime_base::EngineFrame,
   runtime_base::EngineFrameClient* const client_;
   GcRootHandle<InProcessFrame> frame_;
   std::unique_ptr<FrameView> frame_view_;
+  // The print in progress: its parameters, and the laid-out page (CSS pixels, the widened one
+  // when the document did not fit) the document is cut into.
+  bool printing_ = false;
+  runtime_base::EnginePrintParameters print_parameters_;
+  float print_page_width_ = 0;
+  float print_page_height_ = 0;
+  float print_shrink_ = 1;
+  int32_t print_page_count_ = 0;
   // A child frame's part in its parent's view (null for the main frame).
   std::unique_ptr<OwnerPart> owner_part_;
   std::vector<std::unique_ptr<EnginePageFrame>> children_;
