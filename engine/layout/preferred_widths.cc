@@ -159,13 +159,11 @@ void BlockContainerBox::RefreshPreferredWidths() {
       !IsOfKind(kLayoutKindTableCell)) {
     min = max = ContentLogicalWidthForBoxSizing(width->Value());
   } else if (BlockFlowBox::LayoutDepth() + g_content_widths_depth >=
-             BlockFlowBox::kMaxLaidOutBlockDepth) {
+                 BlockFlowBox::kMaxLaidOutBlockDepth ||
+             BlockFlowBox::NativeStackIsLow()) {
     // Too deep to look into, as too deep to lay out: the content counts as empty, and the
     // widths stay dirty so that a shallower place computes them in full.
     cut_off = true;
-  } else if (BlockFlowBox::NativeStackIsLow()) {
-    // No native stack left to look into it: the content counts as empty and the widths as
-    // computed, so that each ancestor's measuring does not come back into it again.
   } else {
     ++g_content_widths_depth;
     const SubpixelPair content = ContentIntrinsicWidths();
