@@ -371,11 +371,6 @@ class BlockFlowBox : public BlockContainerBox {
   static constexpr int32_t kMaxLaidOutBlockDepth = 512;
   // How many block layouts are running on this thread, one inside the other.
   static int32_t LayoutDepth();
-  // Whether this thread's native stack has less room left than a box's layout may need: a box
-  // past that point is left unlaid out as one past kMaxLaidOutBlockDepth is, so that deep nesting
-  // of costly boxes (inline blocks, whose lines lay out and measure each box again) never runs the
-  // stack out, whatever the build's frame sizes.
-  static bool NativeStackIsLow();
   // One layout of the block: its width, its content (lines or block children), its height.
   void BlockLayoutPass(bool relayout_children);
   // The number of second content passes running (process-wide): a pass runs again when the

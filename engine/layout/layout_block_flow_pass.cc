@@ -4,9 +4,6 @@
 // collapse through it. Multi-column flows, pagination and overflow rectangles are not laid out
 // yet; the steps that need them are left out.
 
-#include <pthread.h>
-#include <stdint.h>
-
 #include <algorithm>
 #include <unordered_map>
 #include <vector>
@@ -62,31 +59,9 @@ int32_t BlockFlowBox::NestedRelayoutCount() { return g_nested_relayout_count; }
 
 int32_t BlockFlowBox::LayoutDepth() { return g_block_layout_depth; }
 
-bool BlockFlowBox::NativeStackIsLow() {
-  // The room a layout keeps for itself below the deepest box it lays out: what one more level of
-  // the costliest boxes, and the painting and measuring around it, take in a checked build.
-  constexpr uintptr_t kReservedStack = 1024 * 1024;
-  // The lowest address of this thread's stack, found once per thread (0 when unknown).
-  thread_local const uintptr_t stack_low = [] {
-    uintptr_t low = 0;
-    pthread_attr_t attributes;
-    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
-      void* address = nullptr;
-      size_t size = 0;
-      if (pthread_attr_getstack(&attributes, &address, &size) == 0) {
-        low = reinterpret_cast<uintptr_t>(address);
-      }
-      pthread_attr_destroy(&attributes);
-    }
-    return low;
-  }();
-  const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-  return stack_low != 0 && here > stack_low && here - stack_low < kReservedStack;
-}
-
 void BlockFlowBox::Layout() {
   if (!NeedsLayout()) return;
-  if (g_block_layout_depth >= kMaxLaidOutBlockDepth || NativeStackIsLow()) {
+  if (g_block_layout_depth >= kMaxLaidOutBlockDepth) {
     // Too deep to lay out: the subtree keeps no size and is marked clean.
     for (LayoutNode* node = this; node != nullptr; node = node->NextInPreOrder(this)) {
       node->SetFlagA(kNeedsLayoutMask | kLayoutRequestFlag, false);

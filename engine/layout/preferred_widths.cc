@@ -159,8 +159,7 @@ void BlockContainerBox::RefreshPreferredWidths() {
       !IsOfKind(kLayoutKindTableCell)) {
     min = max = ContentLogicalWidthForBoxSizing(width->Value());
   } else if (BlockFlowBox::LayoutDepth() + g_content_widths_depth >=
-                 BlockFlowBox::kMaxLaidOutBlockDepth ||
-             BlockFlowBox::NativeStackIsLow()) {
+             BlockFlowBox::kMaxLaidOutBlockDepth) {
     // Too deep to look into, as too deep to lay out: the content counts as empty, and the
     // widths stay dirty so that a shallower place computes them in full.
     cut_off = true;
