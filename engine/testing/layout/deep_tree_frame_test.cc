@@ -66,6 +66,14 @@ class DeepChainFrameTest : public DeepTreeFrameTest,
                            public testing::WithParamInterface<DeepChain> {};
 
 TEST_P(DeepChainFrameTest, AChainBuiltByScriptLaysOutPaintsSerialisesAndClones) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The address checker's frames are several times larger than a plain build's: inline blocks
+  // nested to layout's depth bound, each measured and laid out again inside its parent's lines,
+  // need more native stack there than the main thread has. Plain builds run this case.
+  if (std::string(GetParam().name) == "InlineBlocks") {
+    GTEST_SKIP() << "inline blocks nested to the layout bound need more stack under the checker";
+  }
+#endif
   const int depth = GetParam().depth;
   Show(GetParam().style, "");
   ASSERT_EQ(Run("var top_ = document.createElement('div'); document.body.appendChild(top_);"
