@@ -142,6 +142,20 @@ bool ReadAll(int fd, char* data, size_t size) {
   return true;
 }
 
+// Times kBatch calls per iteration over `fd`: each writes one message and reads its answer.
+void TimeCallsOverSocket(benchmark::State& state, int fd) {
+  std::string payload(kPayloadSize, 'x');
+  std::string answer(kPayloadSize, '\0');
+  for (auto _ : state) {
+    for (int i = 0; i < kBatch; ++i) {
+      WriteAll(fd, payload.data(), payload.size());
+      ReadAll(fd, answer.data(), answer.size());
+    }
+    benchmark::DoNotOptimize(answer.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
 void BM_UnixSocketPingPong(benchmark::State& state) {
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) {
@@ -154,16 +168,7 @@ void BM_UnixSocketPingPong(benchmark::State& state) {
            WriteAll(fd, buffer.data(), buffer.size())) {
     }
   });
-  std::string payload(kPayloadSize, 'x');
-  std::string answer(kPayloadSize, '\0');
-  for (auto _ : state) {
-    for (int i = 0; i < kBatch; ++i) {
-      WriteAll(pair[0], payload.data(), payload.size());
-      ReadAll(pair[0], answer.data(), answer.size());
-    }
-    benchmark::DoNotOptimize(answer.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kBatch);
+  TimeCallsOverSocket(state, pair[0]);
   close(pair[0]);
   echo.join();
   close(pair[1]);
@@ -239,16 +244,7 @@ void BM_UnixSocketPingPongThroughReaderThread(benchmark::State& state) {
     return;
   }
   ReaderAndHandler answering(pair[1]);
-  std::string payload(kPayloadSize, 'x');
-  std::string answer(kPayloadSize, '\0');
-  for (auto _ : state) {
-    for (int i = 0; i < kBatch; ++i) {
-      WriteAll(pair[0], payload.data(), payload.size());
-      ReadAll(pair[0], answer.data(), answer.size());
-    }
-    benchmark::DoNotOptimize(answer.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kBatch);
+  TimeCallsOverSocket(state, pair[0]);
   close(pair[0]);
   answering.Join();
   close(pair[1]);

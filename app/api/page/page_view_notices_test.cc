@@ -51,6 +51,16 @@ class PageViewNoticesTest : public PageProcessScriptTest {
                      .IsEmpty())
         << LastErrorMessage();
   }
+  // An offscreen page view of the test's partition, as the script global `offscreen`; null when
+  // it could not be made.
+  PageViewObject* MakeOffscreenView() {
+    v8::Local<v8::Value> options = Run("({session: partition, offscreen: true})");
+    if (options.IsEmpty()) return nullptr;
+    auto [wrapper, offscreen] = PageViewObject::CreatePageViewObject(
+        isolate(), ScriptDictionary(isolate(), options.As<v8::Object>()));
+    if (offscreen != nullptr) SetGlobal("offscreen", wrapper);
+    return offscreen;
+  }
   void TearDown() override {
     if (view_ != nullptr) Text("view.destroy()");
     PageProcessScriptTest::TearDown();
@@ -245,12 +255,8 @@ TEST_F(PageViewNoticesTest, AnOffscreenFrameIsItsAreaAndAnImageOfItsPixels) {
 
 TEST_F(PageViewNoticesTest, APaintingOffscreenViewGetsEachNewFrameOfItsPage) {
   v8::HandleScope scope(isolate());
-  v8::Local<v8::Value> options = Run("({session: partition, offscreen: true})");
-  ASSERT_FALSE(options.IsEmpty());
-  auto [wrapper, offscreen] = PageViewObject::CreatePageViewObject(
-      isolate(), ScriptDictionary(isolate(), options.As<v8::Object>()));
+  PageViewObject* offscreen = MakeOffscreenView();
   ASSERT_NE(offscreen, nullptr);
-  SetGlobal("offscreen", wrapper);
   Run("var painted = []; offscreen._emitNativeEvent = function(name, event, ...payload) {"
       "  if (name === 'paint') painted.push([payload[0], payload[1].getSize()]);"
       "};");
@@ -284,12 +290,8 @@ TEST_F(PageViewNoticesTest, APaintingOffscreenViewGetsEachNewFrameOfItsPage) {
 
 TEST_F(PageViewNoticesTest, AnOffscreenViewAtRestAsksForFramesAgainWhenItsPageWantsOne) {
   v8::HandleScope scope(isolate());
-  v8::Local<v8::Value> options = Run("({session: partition, offscreen: true})");
-  ASSERT_FALSE(options.IsEmpty());
-  auto [wrapper, offscreen] = PageViewObject::CreatePageViewObject(
-      isolate(), ScriptDictionary(isolate(), options.As<v8::Object>()));
+  PageViewObject* offscreen = MakeOffscreenView();
   ASSERT_NE(offscreen, nullptr);
-  SetGlobal("offscreen", wrapper);
   const runtime_base::WidgetHost* widget = offscreen->offscreen_view()->main_widget();
   ViewHost* view = offscreen->offscreen_view()->main_view();
   ASSERT_NE(view, nullptr);
