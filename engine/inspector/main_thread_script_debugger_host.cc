@@ -28,6 +28,7 @@
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/protocol_value.h"
 #include "engine/inspector/worker_script_debugger.h"
+#include "runtime_base/page/page_console.h"
 #include "runtime_base/url/security_origin.h"
 
 namespace engine {
@@ -387,6 +388,9 @@ void MainThreadScriptDebuggerHost::ForwardConsoleCall(int32_t group, int32_t lev
                                                       const RefString& message,
                                                       const RefString& url, uint32_t line,
                                                       uint32_t column) {
+  // The page's own console sent this call to the main process already and passed it on here
+  // only for the debugger's clients.
+  if (runtime_base::IsPassingCallToEngineConsole()) return;
   InProcessFrame* frame = FrameOfGroup(group);
   if (frame == nullptr || frame->window() == nullptr) return;
   std::unique_ptr<ScriptSourceLocation> location = ScriptSourceLocation::Create(

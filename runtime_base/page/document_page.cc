@@ -332,11 +332,14 @@ void DocumentFrame::AdoptScriptContext(v8::Local<v8::Context> context) {
   }
   calls_.SetScriptContext(isolate, context);
   calls_.set_security_origin(SecurityOrigin::ForUrl(url_)->ToString());
+  // The engine's own console, before a client (the script runtime) puts one of its own in its
+  // place.
+  v8::Local<v8::Value> engine_console = EngineConsoleOf(context);
   std::vector<DocumentObserver*> observers = page_->pages()->observers();
   for (DocumentObserver* observer : observers) observer->DidCreateScriptContext(this, context);
   // After the clients set the context up: the console reports to this frame, whichever console
   // object they left in it.
-  InstallPageConsole(context);
+  InstallPageConsole(context, engine_console);
   page_frame_.NotifyScriptContextCreated(0);
   NotifyObservers(&DocumentObserver::DidStartDocument);
 }

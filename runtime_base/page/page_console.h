@@ -33,8 +33,21 @@ class DocumentFrame;
 // takes.
 inline constexpr size_t kMaximumConsoleText = 65536;
 
-// Sets the console methods on `context`'s console object. Requires a handle scope.
-void InstallPageConsole(v8::Local<v8::Context> context);
+// The console object `context` has now (undefined when none): read before the context's
+// clients set it up, it is the script engine's own, which an inspection client of the page
+// hears.
+v8::Local<v8::Value> EngineConsoleOf(v8::Local<v8::Context> context);
+
+// Sets the console methods on `context`'s console object. Each method, after sending its
+// message, passes the call on to the same method of `engine_console` (the script engine's own
+// console, as EngineConsoleOf read it; undefined: none), so that the engine's debugger and its
+// inspection clients hear console calls as values with their place. Requires a handle scope.
+void InstallPageConsole(v8::Local<v8::Context> context,
+                        v8::Local<v8::Value> engine_console);
+
+// True while a page console method passes its call on to the engine's console: the engine's
+// debugger then leaves out its own report of the call to the frame, which this console sent.
+bool IsPassingCallToEngineConsole();
 
 // Sends the console message to the main process from `frame` (a DocumentFrame of this process),
 // its text, source and stack text (empty: none) cut to kMaximumConsoleText.
