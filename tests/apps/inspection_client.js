@@ -486,10 +486,11 @@ async function quitApp(kiln, appPort) {
   if (ended.code !== 0) fail(`kiln ended with ${ended.code} (signal ${ended.signal})`);
 }
 
-// Starts kiln on `app` with the inspection server on a free loopback port, reads the first line
-// the app prints (JSON, once its page is ready) and hands it with the process to
-// drive(kiln, ready). Prints "LABEL: passed", or the failure with kiln's output and ends with 1.
-async function runInspected(label, app, drive, extraArgs = []) {
+// Starts kiln on `app` with the inspection server on a free loopback port (and `extraArgs`, before
+// the app), reads the first line the app prints (JSON, once its page is ready) and hands it with
+// the process to drive(kiln, ready). Prints "LABEL: passed", or the failure with kiln's output and
+// ends with 1; `cleanUp` runs either way before that.
+async function runInspected(label, app, drive, { extraArgs = [], cleanUp = () => {} } = {}) {
   const port = await freePort();
   const kiln = new Kiln(port, [`--inspection-port=${port}`, ...extraArgs, app]);
   const run = async () => {
@@ -507,9 +508,11 @@ async function runInspected(label, app, drive, extraArgs = []) {
     console.error(`kiln stdout:\n${kiln.out}\nkiln stderr:\n${kiln.err}`);
     const text = error instanceof TestFailure ? error.message : error.stack;
     console.error(`${label}: ${text}`);
+    cleanUp();
     // Waits still pending on sockets that will never answer must not hold the exit.
     process.exit(1);
   }
+  cleanUp();
   console.log(`${label}: passed`);
 }
 

@@ -24,13 +24,9 @@ const os = require('os');
 const path = require('path');
 const { isDeepStrictEqual } = require('util');
 const {
-  RUN_LIMIT_MS,
-  TestFailure,
   fail,
   show,
   bounded,
-  freePort,
-  Kiln,
   rawRequest,
   get,
   OPCODE,
@@ -38,6 +34,7 @@ const {
   call,
   callAlone,
   findNode,
+  runInspected,
 } = require('../inspection_client.js');
 
 // The text a source range (lines and columns from 0, the end exclusive) covers, or null when the
@@ -690,42 +687,21 @@ async function drive(kiln, appPort) {
   return token;
 }
 
-async function main() {
-  const app = process.argv[2];
-  if (!app) {
-    console.error('usage: KILN_RUN_AS_SCRIPT=1 kiln drive.js APP_FOLDER');
-    process.exit(2);
-  }
-  const port = await freePort();
-  const logDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kiln-network-log-'));
-  const logPath = path.join(logDir, 'network.jsonl');
-  const kiln = new Kiln(port, [`--inspection-port=${port}`, `--network-log=${logPath}`, app]);
-  const run = async () => {
-    // The app prints its first record once the page view has loaded.
-    const line = await bounded(kiln.nextLine(), 'the page\'s first load');
-    if (line === null) fail('kiln ended before the page loaded');
-    const ready = JSON.parse(line);
-    if (!isDeepStrictEqual(ready.first, ['finished'])) {
-      fail(`the first load did not finish: ${line}`);
-    }
-    const token = await drive(kiln, ready.server);
-    checkNetworkLog(logPath, token);
-  };
-  try {
-    // The whole run ends well before the test runner stops this script, so that a hang still
-    // ends the application this script started.
-    await bounded(run(), 'the whole run', RUN_LIMIT_MS);
-  } catch (error) {
-    kiln.kill();
-    await bounded(kiln.closed, 'kiln to end', 10000).catch(() => {});
-    console.error(`kiln stdout:\n${kiln.out}\nkiln stderr:\n${kiln.err}`);
-    console.error(`inspection test: ${error instanceof TestFailure ? error.message : error.stack}`);
-    fs.rmSync(logDir, { recursive: true, force: true });
-    // Waits still pending on sockets that will never answer must not hold the exit.
-    process.exit(1);
-  }
-  fs.rmSync(logDir, { recursive: true, force: true });
-  console.log('inspection test: passed');
+const app = process.argv[2];
+if (!app) {
+  console.error('usage: KILN_RUN_AS_SCRIPT=1 kiln drive.js APP_FOLDER');
+  process.exit(2);
 }
-
-main();
+const logDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kiln-network-log-'));
+const logPath = path.join(logDir, 'network.jsonl');
+// The app prints its first record once the page view has loaded.
+runInspected('inspection test', app, async (kiln, ready) => {
+  if (!isDeepStrictEqual(ready.first, ['finished'])) {
+    fail(`the first load did not finish: ${show(ready)}`);
+  }
+  const token = await drive(kiln, ready.server);
+  checkNetworkLog(logPath, token);
+}, {
+  extraArgs: [`--network-log=${logPath}`],
+  cleanUp: () => fs.rmSync(logDir, { recursive: true, force: true }),
+});
