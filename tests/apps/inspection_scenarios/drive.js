@@ -109,7 +109,8 @@ async function treeScenario(session) {
   const names = (html?.children ?? []).map((node) => node.localName);
   expectEqual(names, ['head', 'body'], 'the document element\'s children');
   const paragraph = findNode(root, (node) => node.nodeId === nodeId);
-  expectEqual(paragraph?.attributes, ['id', 'target', 'class', 'hi'], 'the paragraph\'s attributes');
+  expectEqual(paragraph?.attributes, ['id', 'target', 'class', 'hi'],
+              'the paragraph\'s attributes');
 
   await session.result('NodeTree.markEditCheckpoint');
   const set = await session.send('NodeTree.setAttribute',
@@ -156,11 +157,13 @@ async function styleScenario(session) {
   }, 'editing the rule');
   expectEqual(declarations?.[0]?.properties?.[0]?.value, 'rgb(0, 128, 0)',
               'the edited declaration');
-  expectEqual(await computedColour(session, nodeId), 'rgb(0, 128, 0)', 'the computed colour edited');
+  expectEqual(await computedColour(session, nodeId), 'rgb(0, 128, 0)',
+              'the computed colour edited');
   expectEqual(await session.evaluate(kColour), 'rgb(0, 128, 0)', 'the colour the page sees edited');
 
   await session.result('NodeTree.undoEdit', undefined, 'undoing the rule\'s edit');
-  expectEqual(await computedColour(session, nodeId), 'rgb(255, 0, 0)', 'the computed colour undone');
+  expectEqual(await computedColour(session, nodeId), 'rgb(255, 0, 0)',
+              'the computed colour undone');
   expectEqual(await session.evaluate(kColour), 'rgb(255, 0, 0)', 'the colour the page sees undone');
   const { text } = await session.result('Cascade.readSheetText', { sheetId: declaration.sheetId });
   expectEqual(text, 'p.hi { color: rgb(255, 0, 0) }', 'the sheet\'s text undone');
