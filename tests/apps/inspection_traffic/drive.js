@@ -15,43 +15,20 @@
 // mode (once a fourth sheet loaded) that its server does not let the page read: it is reported as
 // failed, and the page is told nothing of its response. Every wait is bounded.
 'use strict';
-const http = require('http');
 const { isDeepStrictEqual } = require('util');
 const {
-  TestFailure,
   fail,
   show,
   bounded,
-  freePort,
-  Kiln,
-  get,
-  WebSocketClient,
   call,
-} = require('../inspection/drive.js');
+  ok,
+  appText,
+  openPageSocket,
+  quitApp,
+  runInspected,
+} = require('../inspection_client.js');
 
-const RUN_LIMIT_MS = 50000;
 const kSheet = 'p { color: rgb(0, 128, 0) }';
-
-function ok({ reply }, what) {
-  if (!reply || reply.error || !reply.result) fail(`${what}: ${show(reply)}`);
-  return reply.result;
-}
-
-// The app's answer to `target`.
-function appText(appPort, target) {
-  const answer = new Promise((resolve, reject) => {
-    http.get({ host: '127.0.0.1', port: appPort, path: target }, (response) => {
-      let body = '';
-      response.setEncoding('utf8');
-      response.on('data', (chunk) => (body += chunk));
-      response.on('end', () => {
-        if (response.statusCode === 200) resolve(body);
-        reject(new TestFailure(`the app's ${target} answered ${response.statusCode}`));
-      });
-    }).on('error', reject);
-  });
-  return bounded(answer, `the app's answer to ${target}`);
-}
 
 // The traffic notices of one request, from `early` (those that came before a command's reply)
 // then from the socket, up to the one that ends it (finished or failed).
@@ -90,18 +67,7 @@ function describe(notices) {
 }
 
 async function drive(kiln, ready) {
-  const address = await bounded(kiln.address, 'the inspection server\'s address');
-  const found = /^http:\/\/127\.0\.0\.1:(\d+)\/([0-9a-f]{32})\/$/.exec(address);
-  if (!found) fail(`no inspection server address: ${address}`);
-  const token = found[2];
-  const { port } = kiln;
-  const list = JSON.parse((await get(port, `/${token}/targets`)).body);
-  const pages = list.filter((target) => target.url === ready.loaded);
-  if (pages.length !== 1) fail(`the target list does not name the page: ${show(list)}`);
-  const origin = `ws://127.0.0.1:${port}`;
-  const { client } = await WebSocketClient.open(port, pages[0].socket.slice(origin.length),
-                                                { Origin: `http://127.0.0.1:${port}` });
-  if (!client) fail('the page\'s socket was refused');
+  const client = await openPageSocket(kiln, ready.loaded);
 
   ok(await call(client, 1, 'ResourceTraffic.enable'), 'enabling the traffic domain');
   ok(await call(client, 2, 'ResourceTraffic.setBlockedPatterns', { patterns: ['blocked'] }),
@@ -176,35 +142,12 @@ async function drive(kiln, ready) {
   if (!isDeepStrictEqual(heard, wanted)) fail(`the page and the server heard ${show(heard)}`);
 
   client.destroy();
-  await appText(ready.server, '/quit');
-  const ended = await bounded(kiln.exited, 'kiln to end');
-  if (ended.code !== 0) fail(`kiln ended with ${ended.code} (signal ${ended.signal})`);
+  await quitApp(kiln, ready.server);
 }
 
-async function main() {
-  const app = process.argv[2];
-  if (!app) {
-    console.error('usage: KILN_RUN_AS_SCRIPT=1 kiln drive.js APP_FOLDER');
-    process.exit(2);
-  }
-  const port = await freePort();
-  const kiln = new Kiln(port, [`--inspection-port=${port}`, app]);
-  const run = async () => {
-    const line = await bounded(kiln.nextLine(), 'the page\'s load');
-    if (line === null) fail('kiln ended before the page loaded');
-    await drive(kiln, JSON.parse(line));
-  };
-  try {
-    await bounded(run(), 'the whole run', RUN_LIMIT_MS);
-  } catch (error) {
-    kiln.kill();
-    await bounded(kiln.closed, 'kiln to end', 10000).catch(() => {});
-    console.error(`kiln stdout:\n${kiln.out}\nkiln stderr:\n${kiln.err}`);
-    const text = error instanceof TestFailure ? error.message : error.stack;
-    console.error(`inspection traffic test: ${text}`);
-    process.exit(1);
-  }
-  console.log('inspection traffic test: passed');
+const app = process.argv[2];
+if (!app) {
+  console.error('usage: KILN_RUN_AS_SCRIPT=1 kiln drive.js APP_FOLDER');
+  process.exit(2);
 }
-
-main();
+runInspected('inspection traffic test', app, drive);
