@@ -144,10 +144,12 @@ void SetWorkerThreadDebuggerMaker(WorkerThreadDebuggerMaker maker) {
 }
 
 void DedicatedWorkerThread::DebugNotices::ContextCreated(ScriptContextState* context) {
+  thread_->context_ready_ = true;
   if (thread_->debugger_ != nullptr) thread_->debugger_->ContextCreated(context);
 }
 
 void DedicatedWorkerThread::DebugNotices::ContextWillBeDestroyed(ScriptContextState* context) {
+  thread_->context_ready_ = false;
   if (thread_->debugger_ != nullptr) thread_->debugger_->ContextWillBeDestroyed(context);
 }
 
@@ -273,8 +275,16 @@ void DedicatedWorkerThread::PostDebuggerCommand(DebuggerCommand command) {
   if (isolate_ != nullptr) isolate_->RequestInterrupt(&RunDebuggerCommandsAtInterrupt, this);
 }
 
-void DedicatedWorkerThread::RunDebuggerCommandsAtInterrupt(v8::Isolate*, void* thread) {
-  static_cast<DedicatedWorkerThread*>(thread)->RunDebuggerCommands();
+void DedicatedWorkerThread::RunDebuggerCommandsAtInterrupt(v8::Isolate*, void* data) {
+  // Only script of the worker's own context takes them: an interrupt while the context is being
+  // made (or goes) leaves them to the next task.
+  auto* thread = static_cast<DedicatedWorkerThread*>(data);
+  if (thread->context_ready_) thread->RunDebuggerCommands();
+}
+
+bool DedicatedWorkerThread::HasDebuggerCommands() {
+  std::lock_guard<std::mutex> hold(debugger_lock_);
+  return !debugger_commands_.empty();
 }
 
 void DedicatedWorkerThread::RunDebuggerCommands() {
@@ -384,9 +394,11 @@ void DedicatedWorkerThread::Run(std::string url, std::string source,
     // handled go to the parent.
     ErrorForwarder forwarder(this, raw_scope);
     loop.AddTaskRunObserver(&forwarder);
-    // The sessions opened before the thread ran (the worker's start was announced first).
-    RunDebuggerCommands();
+    // The sessions opened before the thread ran (the worker's start was announced first) find
+    // the worker's context made, so that their first messages can reach it.
     WorkerScriptController* controller = scope->script_controller();
+    if (HasDebuggerCommands() && !terminated()) (void)controller->InitializeContext();
+    RunDebuggerCommands();
     // A worker held for its debugger waits, its context made so that the session can reach it,
     // until the session lets it run. Without a debugger nothing could release it: it runs.
     if (wait_for_debugger && debugger_ != nullptr && !terminated() &&

@@ -192,6 +192,7 @@ class DedicatedWorkerThread final : public WorkerDebuggerQueue {
   // Worker thread only: runs the commands waiting in the debugger queue (not from inside one).
   void RunDebuggerCommands();
   static void RunDebuggerCommandsAtInterrupt(v8::Isolate* isolate, void* thread);
+  bool HasDebuggerCommands();
   void RunDebuggerCommand(const DebuggerCommand& command);
   void Run(std::string url, std::string source,
            std::unique_ptr<runtime_base::MessageChannelEndpoint> endpoint, bool wait_for_debugger);
@@ -220,6 +221,8 @@ class DedicatedWorkerThread final : public WorkerDebuggerQueue {
   std::unique_ptr<WorkerThreadDebugger> debugger_;
   bool paused_in_debugger_ = false;
   bool running_debugger_command_ = false;
+  // Worker thread only: the scope's script context exists.
+  bool context_ready_ = false;
 };
 
 }  // namespace engine

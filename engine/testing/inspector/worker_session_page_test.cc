@@ -101,12 +101,13 @@ class WorkerSessionPageTest : public FrameTest {
 };
 
 TEST_F(WorkerSessionPageTest, TheWorkersOwnDebuggerAnswersTheClientsCommands) {
-  scripts_["https://a.example/w.js"] = "self.answer = 6 * 7;";
+  scripts_["https://a.example/w.js"] = "self.answer = 6 * 7; postMessage('ready');";
   Enable(/*hold=*/false);
   const std::string child = StartWorker("w.js");
   ASSERT_FALSE(child.empty());
   EXPECT_TRUE(Contains(WaitForSent("ChildContext.attached"),
                        R"("url":"https://a.example/w.js")"));
+  ASSERT_TRUE(WaitInFrame("log[0] == 'ready'"));
 
   // The worker's answer, evaluated on its thread, wraps the worker session's own reply.
   Evaluate(2, child, 7, "self.answer + 1");

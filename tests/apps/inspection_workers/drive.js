@@ -73,8 +73,11 @@ async function drive(kiln, ready) {
 
   ok(await call(client, 1, 'ChildContext.setEnabled', { enabled: true, holdNewChildren: false }),
      'turning auto-connect on');
-  const started = await call(client, 2, 'Runtime.evaluate', { expression: 'start()' });
-  ok(started, 'starting the worker');
+  const started = await call(client, 2, 'Runtime.evaluate',
+                             { expression: 'start()', awaitPromise: true, returnByValue: true });
+  if (ok(started, 'starting the worker').result?.value !== 'ready') {
+    fail(`the worker did not start: ${show(started.reply)}`);
+  }
   const attached = await nextMatching(client, started.notifications,
                                       (message) => message.method === 'ChildContext.attached',
                                       'the worker\'s session');

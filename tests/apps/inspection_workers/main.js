@@ -1,21 +1,26 @@
 // A page for an outside inspection client (tests/apps/inspection_workers/drive.js) to reach the
 // dedicated worker of. The app's loopback server serves the page and /worker.js; the page starts
-// the worker when the client evaluates `start()` in it, and says in its console what the worker
-// posts back. /quit ends the app.
+// the worker when the client evaluates `start()` in it (which answers once the worker's script
+// ran), and says in its console what the worker posts. /quit ends the app.
 'use strict';
 const http = require('http');
 const { app } = process._linkedBinding('application');
 const { DesktopWindow } = process._linkedBinding('desktop_window');
 const print = (record) => console.log(JSON.stringify(record));
 
+// start() answers once the worker's script ran (it posts "ready").
 const kPage = '<!doctype html><title>Workers</title><p>workers</p>' +
               '<script>function start() {' +
               '  const worker = new Worker("/worker.js");' +
-              '  worker.onmessage = (event) => console.log("worker said " + event.data);' +
               '  self.worker = worker;' +
+              '  return new Promise((resolve) => {' +
+              '    worker.onmessage = (event) => {' +
+              '      console.log("worker said " + event.data);' +
+              '      resolve(event.data);' +
+              '    };' +
+              '  });' +
               '}</script>';
-const kWorker = 'self.answer = 6 * 7;' +
-                'onmessage = (event) => postMessage(event.data + " back");';
+const kWorker = 'self.answer = 6 * 7; postMessage("ready");';
 
 const kept = [];
 const server = http.createServer((request, response) => {
