@@ -7,9 +7,25 @@
 #include "base/callback/bind.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/task_runner_handle.h"
+#include "engine/dom/script_interfaces/worker_messaging_bindings.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/page/frame_html_hooks.h"
+#include "engine/frame/page/page_script_error_hooks.h"
 
 namespace engine {
+
+void WorkerFrameTest::SetUp() {
+  FrameTest::SetUp();
+  InstallFrameHtmlHooks();
+  InstallPageScriptErrorHooks();
+  InstallDedicatedWorkerScopeBindings();
+}
+
+void WorkerFrameTest::TearDown() {
+  FrameTest::TearDown();
+  UninstallPageScriptErrorHooks();
+  UninstallFrameHtmlHooks();
+}
 
 void AnswerScriptFetchesFrom(InProcessFrame* frame,
                              const std::map<std::string, std::string>* scripts) {

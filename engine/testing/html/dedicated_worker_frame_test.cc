@@ -40,19 +40,8 @@
 namespace engine {
 namespace {
 
-class DedicatedWorkerFrameTest : public FrameTest {
+class DedicatedWorkerFrameTest : public WorkerFrameTest {
  protected:
-  void SetUp() override {
-    FrameTest::SetUp();
-    InstallFrameHtmlHooks();
-    InstallPageScriptErrorHooks();
-    InstallDedicatedWorkerScopeBindings();
-  }
-  void TearDown() override {
-    FrameTest::TearDown();
-    UninstallPageScriptErrorHooks();
-    UninstallFrameHtmlHooks();
-  }
 
   // A frame of https://a.example/ whose fetches answer from `scripts_` (a missing URL fails).
   InProcessFrame* Load() {

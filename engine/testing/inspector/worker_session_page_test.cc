@@ -11,10 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/dom/script_interfaces/worker_messaging_bindings.h"
-#include "engine/frame/page/frame_html_hooks.h"
-#include "engine/frame/page/page_script_error_hooks.h"
-#include "engine/frame/test/frame_test_fixture.h"
 #include "engine/inspector/page_inspection_session.h"
 #include "engine/testing/script_fetch_answers.h"
 #include "runtime_base/url/security_origin.h"
@@ -26,13 +22,10 @@ bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-class WorkerSessionPageTest : public FrameTest {
+class WorkerSessionPageTest : public WorkerFrameTest {
  protected:
   void SetUp() override {
-    FrameTest::SetUp();
-    InstallFrameHtmlHooks();
-    InstallPageScriptErrorHooks();
-    InstallDedicatedWorkerScopeBindings();
+    WorkerFrameTest::SetUp();
     frame_ = NewFrame("https", "a.example");
     AnswerScriptFetchesFrom(frame_, &scripts_);
     frame_->LoadHtml("https://a.example/",
@@ -44,9 +37,7 @@ class WorkerSessionPageTest : public FrameTest {
   void TearDown() override {
     RunInFrame(frame_, "for (const w of self.workers || []) w.terminate()");
     session_.reset();
-    FrameTest::TearDown();
-    UninstallPageScriptErrorHooks();
-    UninstallFrameHtmlHooks();
+    WorkerFrameTest::TearDown();
   }
 
   // Runs the page's tasks until a text the session sent holds `part` (that text), for at most ten
