@@ -9,8 +9,10 @@
 //   debugger.ConsoleApiMessage(worker->context_group_id(), 8, message, url, line, column, trace);
 //
 // Workers register through `WorkerDebuggerTarget`, the part of a worker thread the debugger uses;
-// the inspector is reached through `WorkerScriptInspector`. Operations on a group id that is not
-// registered do nothing (and find no context).
+// the inspector is reached through `WorkerScriptInspector`. A dedicated worker thread's host
+// (WorkerThreadScriptDebuggerHost) gives both: its thread, and the script engine's own debugger of
+// the thread's instance. Operations on a group id that is not registered do nothing (and find no
+// context).
 
 #ifndef ENGINE_INSPECTOR_WORKER_SCRIPT_DEBUGGER_H_
 #define ENGINE_INSPECTOR_WORKER_SCRIPT_DEBUGGER_H_

@@ -9,6 +9,7 @@
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/inspection_probes.h"
 #include "engine/inspector/protocol_messages.h"
+#include "engine/inspector/worker_thread_script_debugger_host.h"
 
 namespace engine {
 namespace {
@@ -21,7 +22,10 @@ constexpr char kConnectedSessionsKey[] = "connectedSessions";
 }  // namespace
 
 WorkerSessionAgent::WorkerSessionAgent(InspectedFrames* frames)
-    : ProtocolAgent(AgentKind::kWorkerSession, kStateKey), frames_(frames) {}
+    : ProtocolAgent(AgentKind::kWorkerSession, kStateKey), frames_(frames) {
+  // The sessions this agent opens are served by each worker thread's own script debugger.
+  WorkerThreadScriptDebuggerHost::InstallForWorkerThreads();
+}
 
 WorkerSessionAgent::~WorkerSessionAgent() {
   for (Connected& connected : connected_) {

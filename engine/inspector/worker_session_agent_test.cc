@@ -229,6 +229,34 @@ TEST_F(WorkerSessionAgentTest, AReconnectedClientHearsTheOldSessionsClosedAndThe
   EXPECT_EQ(Count(channel_.notifications, "ChildContext.detached"), 0);
   EXPECT_FALSE(agent_->IsAutoConnectOn());
   EXPECT_EQ(worker.proxy()->client(), nullptr);
+  // Both flags are kept as false, not dropped.
+  const ProtocolObject* saved = state_.GetObject("workerSessions");
+  ASSERT_NE(saved, nullptr);
+  EXPECT_FALSE(saved->BooleanOr("autoConnect", true));
+  EXPECT_FALSE(saved->BooleanOr("holdAtStart", true));
+}
+
+TEST_F(WorkerSessionAgentTest, TheHoldQuestionOnlyEverTurnsTheFlagOn) {
+  const struct {
+    bool auto_connect;
+    bool hold;
+    bool flag_before;
+    bool flag_after;
+  } cases[] = {
+      {true, true, false, true},
+      {true, false, false, false},
+      // Another agent asked for the hold already: no agent takes it back.
+      {true, false, true, true},
+      {false, true, true, true},
+      // Off, the stored hold flag asks for nothing.
+      {false, true, false, false},
+  };
+  for (const auto& c : cases) {
+    (void)SetEnabled(c.auto_connect, c.hold);
+    bool flag = c.flag_before;
+    agent_->ShouldHoldWorkerAtStart(&flag);
+    EXPECT_EQ(flag, c.flag_after) << c.auto_connect << c.hold << c.flag_before;
+  }
 }
 
 TEST_F(WorkerSessionAgentTest, ATraceSessionIdReachesTheConnectedWorkers) {

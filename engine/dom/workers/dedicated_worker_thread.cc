@@ -1,5 +1,6 @@
 #include "engine/dom/workers/dedicated_worker_thread.h"
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -132,6 +133,26 @@ void WorkerMessageLink::Deliver() {
 
 // --- DedicatedWorkerThread ---
 
+namespace {
+
+std::atomic<WorkerThreadDebuggerMaker> g_debugger_maker{nullptr};
+
+}  // namespace
+
+void SetWorkerThreadDebuggerMaker(WorkerThreadDebuggerMaker maker) {
+  g_debugger_maker.store(maker, std::memory_order_release);
+}
+
+void DedicatedWorkerThread::DebugNotices::ContextCreated(ScriptContextState* context) {
+  thread_->context_ready_ = true;
+  if (thread_->debugger_ != nullptr) thread_->debugger_->ContextCreated(context);
+}
+
+void DedicatedWorkerThread::DebugNotices::ContextWillBeDestroyed(ScriptContextState* context) {
+  thread_->context_ready_ = false;
+  if (thread_->debugger_ != nullptr) thread_->debugger_->ContextWillBeDestroyed(context);
+}
+
 class DedicatedWorkerThread::ErrorForwarder final : public base::TaskLoop::TaskRunObserver {
  public:
   ErrorForwarder(DedicatedWorkerThread* thread, WorkerGlobalScope* scope)
@@ -153,9 +174,11 @@ DedicatedWorkerThread::DedicatedWorkerThread(Parent* parent)
 DedicatedWorkerThread::~DedicatedWorkerThread() { Terminate(); }
 
 void DedicatedWorkerThread::Start(const std::string& url, const std::string& source,
-                                  std::unique_ptr<runtime_base::MessageChannelEndpoint> endpoint) {
+                                  std::unique_ptr<runtime_base::MessageChannelEndpoint> endpoint,
+                                  bool wait_for_debugger) {
   if (thread_.joinable() || terminated()) return;
-  thread_ = std::thread(&DedicatedWorkerThread::Run, this, url, source, std::move(endpoint));
+  thread_ = std::thread(&DedicatedWorkerThread::Run, this, url, source, std::move(endpoint),
+                        wait_for_debugger);
 }
 
 void DedicatedWorkerThread::Terminate() {
@@ -164,6 +187,11 @@ void DedicatedWorkerThread::Terminate() {
     return;
   }
   parent_->parent = nullptr;
+  {
+    // A debugger paused on the thread wakes and lets it end.
+    std::lock_guard<std::mutex> hold(debugger_lock_);
+    debugger_posted_.notify_all();
+  }
   {
     std::lock_guard<std::mutex> hold(lock_);
     // A script that is running stops at once; the loop quits at its next task.
@@ -218,8 +246,127 @@ void DedicatedWorkerThread::ReportFeatureUse(uint16_t feature_id, bool deprecate
           parent_, feature_id, deprecated));
 }
 
+void DedicatedWorkerThread::PostDebuggerMessage(const RefString& message) {
+  PostDebuggerCommand({DebuggerCommand::kMessage, RefStringToUtf8(message)});
+}
+
+void DedicatedWorkerThread::OpenDebuggerSession() {
+  PostDebuggerCommand({DebuggerCommand::kOpen, std::string()});
+}
+
+void DedicatedWorkerThread::CloseDebuggerSession() {
+  PostDebuggerCommand({DebuggerCommand::kClose, std::string()});
+}
+
+void DedicatedWorkerThread::PostDebuggerCommand(DebuggerCommand command) {
+  if (terminated()) return;
+  {
+    std::lock_guard<std::mutex> hold(debugger_lock_);
+    debugger_commands_.push_back(std::move(command));
+    debugger_posted_.notify_all();
+  }
+  // A thread that does not run its loop yet takes the commands when it does. A running script
+  // takes them at its next interrupt, so that a busy worker still answers its debugger.
+  std::lock_guard<std::mutex> hold(lock_);
+  if (worker_runner_ == nullptr) return;
+  (void)worker_runner_->PostTask(
+      KILN_FROM_HERE,
+      base::BindOnce([](DedicatedWorkerThread* thread) { thread->RunDebuggerCommands(); }, this));
+  if (isolate_ != nullptr) isolate_->RequestInterrupt(&RunDebuggerCommandsAtInterrupt, this);
+}
+
+void DedicatedWorkerThread::RunDebuggerCommandsAtInterrupt(v8::Isolate*, void* data) {
+  // Only script of the worker's own context takes them: an interrupt while the context is being
+  // made (or goes) leaves them to the next task.
+  auto* thread = static_cast<DedicatedWorkerThread*>(data);
+  if (thread->context_ready_) thread->RunDebuggerCommands();
+}
+
+bool DedicatedWorkerThread::HasDebuggerCommands() {
+  std::lock_guard<std::mutex> hold(debugger_lock_);
+  return !debugger_commands_.empty();
+}
+
+void DedicatedWorkerThread::RunDebuggerCommands() {
+  // A command's own script (an evaluation) may reach an interrupt: the rest waits for it. Before
+  // the scope exists the commands wait too.
+  if (running_debugger_command_ || scope_ == nullptr) return;
+  for (;;) {
+    DebuggerCommand command;
+    {
+      std::lock_guard<std::mutex> hold(debugger_lock_);
+      if (debugger_commands_.empty()) return;
+      command = std::move(debugger_commands_.front());
+      debugger_commands_.pop_front();
+    }
+    RunDebuggerCommand(command);
+    if (terminated()) return;
+  }
+}
+
+void DedicatedWorkerThread::RunDebuggerCommand(const DebuggerCommand& command) {
+  if (scope_ == nullptr) return;
+  struct Running {
+    explicit Running(bool* flag) : flag(flag), was(*flag) { *flag = true; }
+    ~Running() { *flag = was; }
+    bool* flag;
+    bool was;
+  } running(&running_debugger_command_);
+  switch (command.kind) {
+    case DebuggerCommand::kOpen:
+      if (debugger_ == nullptr) {
+        WorkerThreadDebuggerMaker maker = g_debugger_maker.load(std::memory_order_acquire);
+        if (maker == nullptr) return;
+        debugger_ = maker(isolate_, this, scope_);
+        if (debugger_ == nullptr) return;
+      }
+      debugger_->OpenSession();
+      return;
+    case DebuggerCommand::kClose:
+      if (debugger_ != nullptr) debugger_->CloseSession();
+      return;
+    case DebuggerCommand::kMessage:
+      if (debugger_ != nullptr) {
+        RefString text;
+        MakeRefStringFromUtf8(&text, command.text.data(), command.text.size());
+        debugger_->DispatchSessionMessage(text);
+      }
+      return;
+  }
+}
+
+void DedicatedWorkerThread::SendDebuggerMessageToParent(const RefString& message) {
+  if (terminated() || parent_runner_ == nullptr) return;
+  (void)parent_runner_->PostTask(
+      KILN_FROM_HERE, base::BindOnce(
+                          [](std::shared_ptr<ParentHolder> holder, std::string message) {
+                            if (holder->parent != nullptr) {
+                              holder->parent->WorkerDebuggerMessage(message);
+                            }
+                          },
+                          parent_, RefStringToUtf8(message)));
+}
+
+void DedicatedWorkerThread::RunDebuggerPauseLoop() {
+  if (paused_in_debugger_) return;
+  paused_in_debugger_ = true;
+  while (paused_in_debugger_ && !terminated()) {
+    DebuggerCommand command;
+    {
+      std::unique_lock<std::mutex> hold(debugger_lock_);
+      debugger_posted_.wait(hold, [&] { return !debugger_commands_.empty() || terminated(); });
+      if (terminated()) break;
+      command = std::move(debugger_commands_.front());
+      debugger_commands_.pop_front();
+    }
+    RunDebuggerCommand(command);
+  }
+  paused_in_debugger_ = false;
+}
+
 void DedicatedWorkerThread::Run(std::string url, std::string source,
-                                std::unique_ptr<runtime_base::MessageChannelEndpoint> endpoint) {
+                                std::unique_ptr<runtime_base::MessageChannelEndpoint> endpoint,
+                                bool wait_for_debugger) {
   base::TaskLoop loop(base::TaskLoop::kTypeDefault);
   EngineInstanceStarter starter;
   v8::Isolate* isolate = starter.isolate();
@@ -235,10 +382,10 @@ void DedicatedWorkerThread::Run(std::string url, std::string source,
   {
     v8::Isolate::Scope isolate_scope(isolate);
     v8::HandleScope handles(isolate);
-    // No debugger hears of a page's worker yet: a worker debugger of the thread would be passed
-    // here as the scope's notifier (its context notices), once the inspector attaches to workers.
+    // The scope's context notices reach the thread's debugger once a session made one.
     GcRootHandle<WorkerGlobalScope> scope(
-        WorkerGlobalScope::Create(isolate, url, kDedicatedWorkerScope, nullptr));
+        WorkerGlobalScope::Create(isolate, url, kDedicatedWorkerScope, &debug_notices_));
+    scope_ = scope.Get();
     auto link = std::make_unique<WorkerMessageLink>(std::move(endpoint), scope.Get());
     WorkerMessageLink* parent_link = link.get();
     scope->ConnectToParent(this, std::move(link));
@@ -247,11 +394,21 @@ void DedicatedWorkerThread::Run(std::string url, std::string source,
     // handled go to the parent.
     ErrorForwarder forwarder(this, raw_scope);
     loop.AddTaskRunObserver(&forwarder);
+    // The sessions opened before the thread ran (the worker's start was announced first) find
+    // the worker's context made, so that their first messages can reach it.
+    WorkerScriptController* controller = scope->script_controller();
+    if (HasDebuggerCommands() && !terminated()) (void)controller->InitializeContext();
+    RunDebuggerCommands();
+    // A worker held for its debugger waits, its context made so that the session can reach it,
+    // until the session lets it run. Without a debugger nothing could release it: it runs.
+    if (wait_for_debugger && debugger_ != nullptr && !terminated() &&
+        controller->InitializeContext()) {
+      RunDebuggerPauseLoop();
+    }
     // A worker terminated before it began runs nothing.
     if (!terminated()) {
       RefString text;
       MakeRefStringFromUtf8(&text, source.data(), source.size());
-      WorkerScriptController* controller = scope->script_controller();
       (void)controller->Evaluate(ScriptCompileInput{text, url, 0, 0}, nullptr, nullptr,
                                  kScriptCacheNone);
       if (!controller->IsExecutionForbidden()) PerformMicrotaskCheckpoint(isolate);
@@ -268,6 +425,9 @@ void DedicatedWorkerThread::Run(std::string url, std::string source,
     }
     loop.RemoveTaskRunObserver(&forwarder);
     scope->Dispose();
+    // The debugger goes before the engine instance; what was posted for it after is dropped.
+    debugger_.reset();
+    scope_ = nullptr;
   }
   std::lock_guard<std::mutex> hold(lock_);
   isolate_ = nullptr;

@@ -15,7 +15,10 @@
 // the parent's thread. The parent must outlive the thread or call Terminate first (which the
 // destructor does too). Rejections of the worker's
 // promises are tracked by its scope, examined after each microtask checkpoint of the thread and
-// dispatched there as "unhandledrejection" events.
+// dispatched there as "unhandledrejection" events. The thread is also its worker's debugger queue:
+// a client's session and messages posted to it run on the worker's thread, in the debugger the
+// inspection side makes there, and the session's answers reach the parent
+// (Parent::WorkerDebuggerMessage).
 
 #ifndef ENGINE_DOM_WORKERS_DEDICATED_WORKER_THREAD_H_
 #define ENGINE_DOM_WORKERS_DEDICATED_WORKER_THREAD_H_
@@ -24,6 +27,8 @@
 #include <v8.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,6 +38,9 @@
 #include "base/tasks/task_runner.h"
 #include "engine/bindings/serialization/cloned_value_data.h"
 #include "engine/bindings/support/plain_ref_pointer.h"
+#include "engine/dom/workers/worker_debug_proxy.h"
+#include "engine/dom/workers/worker_global_scope.h"
+#include "engine/heap/ref_string.h"
 #include "runtime_base/ipc/message_channel_endpoint.h"
 
 namespace base {
@@ -42,9 +50,9 @@ class LoopRun;
 namespace engine {
 
 class BindingErrorState;
+class DedicatedWorkerThread;
 class EventTarget;
 class ScriptWorld;
-class WorkerGlobalScope;
 
 // The task type of a worker's message delivery and of its error reports.
 inline constexpr int32_t kWorkerMessageTaskType = 12;
@@ -87,7 +95,23 @@ class WorkerMessageLink final : public runtime_base::MessageChannelEndpointClien
   bool started_ = false;
 };
 
-class DedicatedWorkerThread {
+// The script debugger of one worker thread as the thread sees it: made on the thread, by the maker
+// the inspection side installs, when a client first opens a session with the worker; it hears of
+// the scope's script context from then on and goes before the thread's engine instance does.
+class WorkerThreadDebugger : public WorkerDebugNotifier {
+ public:
+  // Opens the session of a newly connected client (one at a time: an open session is replaced).
+  virtual void OpenSession() = 0;
+  virtual void CloseSession() = 0;
+  // A protocol message of the session's client (dropped without a session).
+  virtual void DispatchSessionMessage(const RefString& message) = 0;
+};
+using WorkerThreadDebuggerMaker = std::unique_ptr<WorkerThreadDebugger> (*)(
+    v8::Isolate* isolate, DedicatedWorkerThread* thread, WorkerGlobalScope* scope);
+// Installed once by the inspection side (null: workers have no debugger); any thread.
+void SetWorkerThreadDebuggerMaker(WorkerThreadDebuggerMaker maker);
+
+class DedicatedWorkerThread final : public WorkerDebuggerQueue {
  public:
   // The side that made the worker; told on its own thread.
   class Parent {
@@ -98,19 +122,23 @@ class DedicatedWorkerThread {
                                      uint32_t line, uint32_t column) = 0;
     // The worker's first use of `feature_id` (of a deprecated feature when `deprecated`).
     virtual void WorkerFeatureUsed(uint16_t feature_id, bool deprecated) {}
+    // A protocol message (UTF-8) the worker's debugger session sent its client.
+    virtual void WorkerDebuggerMessage(const std::string& message) {}
   };
 
   // Made on the parent's thread (which must run a task loop); `parent` hears of errors until the
   // thread is terminated.
   explicit DedicatedWorkerThread(Parent* parent);
-  ~DedicatedWorkerThread();
+  ~DedicatedWorkerThread() override;
   DedicatedWorkerThread(const DedicatedWorkerThread&) = delete;
   DedicatedWorkerThread& operator=(const DedicatedWorkerThread&) = delete;
 
   // Starts the thread: it runs `source` (UTF-8) as the classic script at `url`, with `endpoint` as
-  // the scope's side of the message pipe. Once only.
+  // the scope's side of the message pipe. Once only. With `wait_for_debugger`, a worker whose
+  // debugger has a session waits, its context made, until the session lets it run.
   void Start(const std::string& url, const std::string& source,
-             std::unique_ptr<runtime_base::MessageChannelEndpoint> endpoint);
+             std::unique_ptr<runtime_base::MessageChannelEndpoint> endpoint,
+             bool wait_for_debugger = false);
   // Ends the worker: a running script is stopped, the loop quits, the scope is disposed and the
   // thread joined; the parent hears nothing more. A second call does nothing.
   void Terminate();
@@ -121,6 +149,21 @@ class DedicatedWorkerThread {
   // task, the thread ends by itself.
   void CloseFromWorker();
 
+  // WorkerDebuggerQueue, from the parent's thread: what is posted waits in the thread's debugger
+  // queue and is run on the worker's thread in order, also while its debugger is paused. Nothing
+  // runs once the thread ended.
+  void PostDebuggerMessage(const RefString& message) override;
+  void OpenDebuggerSession() override;
+  void CloseDebuggerSession() override;
+
+  // Worker thread only, for its debugger: sends a protocol message to the session's client (in a
+  // task of the parent's thread); runs the debugger's commands and nothing else until
+  // QuitDebuggerPauseLoop or termination.
+  void SendDebuggerMessageToParent(const RefString& message);
+  void RunDebuggerPauseLoop();
+  void QuitDebuggerPauseLoop() { paused_in_debugger_ = false; }
+  bool paused_in_debugger() const { return paused_in_debugger_; }
+
   // Worker thread only: whether the scope's close() was called.
   bool closing() const { return closing_; }
   bool started() const { return thread_.joinable(); }
@@ -130,9 +173,29 @@ class DedicatedWorkerThread {
   struct ParentHolder {
     Parent* parent;
   };
+  struct DebuggerCommand {
+    enum Kind { kOpen, kClose, kMessage } kind = kMessage;
+    std::string text;  // UTF-8 (a message's)
+  };
   class ErrorForwarder;
+  // Passes the scope's context notices to the debugger, once there is one.
+  class DebugNotices final : public WorkerDebugNotifier {
+   public:
+    explicit DebugNotices(DedicatedWorkerThread* thread) : thread_(thread) {}
+    void ContextCreated(ScriptContextState* context) override;
+    void ContextWillBeDestroyed(ScriptContextState* context) override;
+
+   private:
+    DedicatedWorkerThread* thread_;
+  };
+  void PostDebuggerCommand(DebuggerCommand command);
+  // Worker thread only: runs the commands waiting in the debugger queue (not from inside one).
+  void RunDebuggerCommands();
+  static void RunDebuggerCommandsAtInterrupt(v8::Isolate* isolate, void* thread);
+  bool HasDebuggerCommands();
+  void RunDebuggerCommand(const DebuggerCommand& command);
   void Run(std::string url, std::string source,
-           std::unique_ptr<runtime_base::MessageChannelEndpoint> endpoint);
+           std::unique_ptr<runtime_base::MessageChannelEndpoint> endpoint, bool wait_for_debugger);
   // Sends the errors the scope kept since the last call to the parent.
   void ForwardUnhandledErrors(WorkerGlobalScope* scope);
 
@@ -147,6 +210,19 @@ class DedicatedWorkerThread {
   // Worker thread only: the loop's run while it waits for messages.
   base::LoopRun* run_ = nullptr;
   bool closing_ = false;
+
+  // The debugger queue, filled from the parent's thread; its condition wakes a paused debugger.
+  std::mutex debugger_lock_;
+  std::condition_variable debugger_posted_;
+  std::deque<DebuggerCommand> debugger_commands_;
+  // Worker thread only: the debugger (made at the first session) and what it needs.
+  DebugNotices debug_notices_{this};
+  WorkerGlobalScope* scope_ = nullptr;
+  std::unique_ptr<WorkerThreadDebugger> debugger_;
+  bool paused_in_debugger_ = false;
+  bool running_debugger_command_ = false;
+  // Worker thread only: the scope's script context exists.
+  bool context_ready_ = false;
 };
 
 }  // namespace engine

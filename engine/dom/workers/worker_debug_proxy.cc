@@ -50,7 +50,19 @@ bool WorkerDebugProxy::AnnounceStart() {
 void WorkerDebugProxy::AnnounceEnd() {
   thread_running_ = false;
   DomServices::Current().probes->WorkerEnded(this);
+  Disconnect();
+}
+
+void WorkerDebugProxy::Connect(WorkerDebugProxyClient* client) {
+  if (client_ != nullptr && queue_ != nullptr) queue_->CloseDebuggerSession();
+  client_ = client;
+  if (client_ != nullptr && queue_ != nullptr) queue_->OpenDebuggerSession();
+}
+
+void WorkerDebugProxy::Disconnect() {
+  if (client_ == nullptr) return;
   client_ = nullptr;
+  if (queue_ != nullptr) queue_->CloseDebuggerSession();
 }
 
 bool WorkerDebugProxy::PostMessageToWorker(const RefString& message) {

@@ -31,11 +31,14 @@ class WorkerDebugProxyClient {
   virtual void RelayMessageFromWorker(WorkerDebugProxy* proxy, const RefString& message) = 0;
 };
 
-// Where a worker's debugger queue takes the messages posted for it (on the worker's side).
+// Where a worker's debugger queue takes what is posted for it (on the worker's side): a client's
+// session opening and closing, and the client's messages in between.
 class WorkerDebuggerQueue {
  public:
   virtual ~WorkerDebuggerQueue() = default;
   virtual void PostDebuggerMessage(const RefString& message) = 0;
+  virtual void OpenDebuggerSession() {}
+  virtual void CloseDebuggerSession() {}
 };
 
 // The trace category and event name of a worker's timeline-started event.
@@ -63,8 +66,10 @@ class WorkerDebugProxy {
   // The probes are told the worker ended; its thread no longer runs.
   void AnnounceEnd();
 
-  void Connect(WorkerDebugProxyClient* client) { client_ = client; }
-  void Disconnect() { client_ = nullptr; }
+  // A client connecting opens a session of the worker's own debugger (a new one, when another
+  // client was connected); disconnecting closes it.
+  void Connect(WorkerDebugProxyClient* client);
+  void Disconnect();
   WorkerDebugProxyClient* client() const { return client_; }
 
   // A message for the worker's inspection session: posted to its debugger queue while its thread

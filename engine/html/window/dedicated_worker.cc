@@ -1,6 +1,7 @@
 #include "engine/html/window/dedicated_worker.h"
 
 #include <iterator>
+#include <string>
 #include <utility>
 
 #include "base/check/check.h"
@@ -178,6 +179,8 @@ DedicatedWorker::DedicatedWorker(Document* document, const std::string& url) : u
 }
 
 DedicatedWorker::~DedicatedWorker() {
+  // The proxy posts to the thread's debugger queue: it ends first.
+  EndDebugProxy();
   // The thread is joined and hears of nothing here any more.
   thread_.reset();
   link_.reset();
@@ -189,7 +192,33 @@ void DedicatedWorker::ScriptFetched(bool ok, const std::string& text) {
     DispatchAsTask(Event::CreateWithCurrentTime(InternedString("error").string(), false, false));
     return;
   }
-  thread_->Start(url_, text, std::move(worker_endpoint_));
+  // Each worker of the process has an id of its own, the name of its inspection sessions.
+  static uint64_t last_worker_number = 0;
+  const std::string id = "worker." + std::to_string(++last_worker_number);
+  RefString id_text;
+  MakeRefStringFromUtf8(&id_text, id.data(), id.size());
+  RefString url_text;
+  MakeRefStringFromUtf8(&url_text, url_.data(), url_.size());
+  auto* document = static_cast<Document*>(context());
+  debug_proxy_ = std::make_unique<WorkerDebugProxy>(id_text, url_text, document, thread_.get());
+  // The inspection side connects to the worker now (and may have it wait for its debugger).
+  const bool held = debug_proxy_->AnnounceStart();
+  if (terminated_) return;
+  debug_proxy_->SetThreadRunning(true);
+  thread_->Start(url_, text, std::move(worker_endpoint_), held);
+}
+
+void DedicatedWorker::EndDebugProxy() {
+  if (debug_proxy_ == nullptr) return;
+  std::unique_ptr<WorkerDebugProxy> proxy = std::move(debug_proxy_);
+  proxy->AnnounceEnd();
+}
+
+void DedicatedWorker::WorkerDebuggerMessage(const std::string& message) {
+  if (terminated_ || debug_proxy_ == nullptr) return;
+  RefString text;
+  MakeRefStringFromUtf8(&text, message.data(), message.size());
+  debug_proxy_->RelayFromWorker(text);
 }
 
 void DedicatedWorker::DispatchAsTask(Event* event) {
@@ -205,6 +234,7 @@ void DedicatedWorker::Terminate() {
   if (link_ != nullptr) link_->Close();
   link_.reset();
   worker_endpoint_.reset();
+  EndDebugProxy();
 }
 
 void DedicatedWorker::WorkerErrorReported(const std::string& message, const std::string& file_name,

@@ -25,6 +25,7 @@
 #include "engine/bindings/core/tracked_object_set.h"
 #include "engine/dom/events/event_target.h"
 #include "engine/dom/workers/dedicated_worker_thread.h"
+#include "engine/dom/workers/worker_debug_proxy.h"
 #include "runtime_base/ipc/message_channel_endpoint.h"
 
 namespace engine {
@@ -67,9 +68,16 @@ class DedicatedWorker final : public EventTargetWithStore,
                            uint32_t column) override;
   // Counted for the worker's document: a deprecated feature warns once per page there.
   void WorkerFeatureUsed(uint16_t feature_id, bool deprecated) override;
+  // The worker's debugger session spoke: its inspection client hears it.
+  void WorkerDebuggerMessage(const std::string& message) override;
+
+  // What the inspection side sees of the worker, from its start to its end (null otherwise).
+  WorkerDebugProxy* debug_proxy() const { return debug_proxy_.get(); }
 
  private:
   void ScriptFetched(bool ok, const std::string& text);
+  // Tells the inspection side the worker ended, once.
+  void EndDebugProxy();
   // Dispatches `event` here, then runs the microtasks its listeners queued.
   void DispatchAsTask(Event* event);
 
@@ -78,6 +86,8 @@ class DedicatedWorker final : public EventTargetWithStore,
   // The worker's side of the pipe until its thread takes it.
   std::unique_ptr<runtime_base::MessageChannelEndpoint> worker_endpoint_;
   std::unique_ptr<DedicatedWorkerThread> thread_;
+  // Made when the script is fetched and the thread starts; told of the end when it is terminated.
+  std::unique_ptr<WorkerDebugProxy> debug_proxy_;
   bool terminated_ = false;
 };
 

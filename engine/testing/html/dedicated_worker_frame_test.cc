@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <future>
 #include <map>
 #include <string>
@@ -35,37 +34,19 @@
 #include "engine/heap/ref_string_utf8.h"
 #include "engine/html/console/console_message_client.h"
 #include "engine/html/window/dedicated_worker.h"
+#include "engine/testing/script_fetch_answers.h"
 #include "runtime_base/url/security_origin.h"
 
 namespace engine {
 namespace {
 
-class DedicatedWorkerFrameTest : public FrameTest {
+class DedicatedWorkerFrameTest : public WorkerFrameTest {
  protected:
-  void SetUp() override {
-    FrameTest::SetUp();
-    InstallFrameHtmlHooks();
-    InstallPageScriptErrorHooks();
-    InstallDedicatedWorkerScopeBindings();
-  }
-  void TearDown() override {
-    FrameTest::TearDown();
-    UninstallPageScriptErrorHooks();
-    UninstallFrameHtmlHooks();
-  }
 
   // A frame of https://a.example/ whose fetches answer from `scripts_` (a missing URL fails).
   InProcessFrame* Load() {
     InProcessFrame* frame = NewFrame("https", "a.example");
-    frame->set_script_fetcher([this](const std::string& url, ScriptFetchCallback done) {
-      auto found = scripts_.find(url);
-      bool ok = found != scripts_.end();
-      std::string text = ok ? found->second : std::string();
-      (void)base::GetCurrentTaskRunner()->PostTask(
-          KILN_FROM_HERE, base::BindOnce([](ScriptFetchCallback done, bool ok,
-                                            std::string text) { done(ok, text); },
-                                         std::move(done), ok, std::move(text)));
-    });
+    AnswerScriptFetchesFrom(frame, &scripts_);
     frame->LoadHtml("https://a.example/",
                     runtime_base::SecurityOrigin::Create("https", "a.example", 0),
                     "<!doctype html><script>var log = [];</script>");
@@ -74,14 +55,7 @@ class DedicatedWorkerFrameTest : public FrameTest {
 
   // Runs the page's tasks until `condition` holds in the frame, for at most ten seconds.
   bool RunUntil(InProcessFrame* frame, const std::string& condition) {
-    for (int i = 0; i < 2000; ++i) {
-      base::LoopRun run;
-      run.StopWhenIdle();
-      run.Run();
-      if (RunInFrame(frame, condition) == "true") return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+    return RunTasksUntil([&] { return RunInFrame(frame, condition) == "true"; });
   }
 
   std::map<std::string, std::string> scripts_;
