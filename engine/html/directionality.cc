@@ -169,9 +169,9 @@ bool SelfOrAncestorHasDirAuto(const Element& element) {
   // Each style is read once: every insertion asks this.
   const ComputedStyle* style = element.CurrentComputedStyle();
   if (style == nullptr) {
-    const Element* parent = element.parentElement();
-    if (parent == nullptr) return false;
-    style = parent->CurrentComputedStyle();
+    const ParentNode* parent = element.parentNode();
+    if (parent == nullptr || !parent->IsElementNode()) return false;
+    style = static_cast<const Element*>(parent)->CurrentComputedStyle();
     if (style == nullptr) return false;
   }
   return style->inherited_extra().self_or_ancestor_has_dir_auto;

@@ -106,8 +106,7 @@ void DomTreeSink::Trace(runtime_base::GcTracer* tracer) const {
 
 MarkupNode DomTreeSink::Root() { return static_cast<Node*>(root_); }
 
-void DomTreeSink::FlushPendingText() {
-  if (pending_parent_ == nullptr) return;
+void DomTreeSink::InsertPendingText() {
   ParentNode* parent = pending_parent_;
   Node* before = pending_before_;
   pending_parent_ = nullptr;

@@ -39,7 +39,11 @@ class DomTreeSink final : public runtime_base::MarkupTreeSink {
   // The tree is built in `root`: the document itself, or a fragment of it.
   DomTreeSink(Document* document, ParentNode* root);
 
-  void FlushPendingText();
+  // Optimization: inline, as every other operation of the parser calls it and most find nothing
+  // pending.
+  void FlushPendingText() {
+    if (pending_parent_ != nullptr) InsertPendingText();
+  }
   bool HasPendingText() const { return pending_parent_ != nullptr; }
   void Trace(runtime_base::GcTracer* tracer) const;
   // What ChangeEncoding calls (the parser's decoder), or null.
@@ -88,6 +92,8 @@ class DomTreeSink final : public runtime_base::MarkupTreeSink {
   // `custom_name`, when given, tells whether the local name is a valid custom element name.
   QualifiedNameRef NameOf(runtime_base::MarkupNamespace ns, runtime_base::MarkupName local_name,
                           bool attribute, bool* custom_name = nullptr);
+  // Makes the pending text a text node (or the end of the one before its place) and clears it.
+  void InsertPendingText();
   // Moves a first piece of text held as its record into pending_text_.
   void GatherPendingRecord();
   // The interned record of a class attribute's value, from the recent ones when its text is one
