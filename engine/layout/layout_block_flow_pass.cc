@@ -595,9 +595,11 @@ void BlockFlowBox::LayOutInlineChildren(bool relayout_children, SubpixelLength a
   input.content_start = PassContentLeft();
   input.first_line_indent = TextIndentOf(*this);
   input.first_line_style = FirstLineStyleSource() != nullptr;
-  // A table's columns share its width out again whenever a cell's content changes, laying every
-  // cell out again at its new width: cells keep their shaped text for it.
-  input.keep_shaped_runs = IsOfKind(kLayoutKindTableCell);
+  // A block laid out before keeps the shaped runs of its short texts: its next layouts at a new
+  // width (a window resized, a table's columns shared out again whenever a cell's content
+  // changes) only break lines again, and shape nothing that did not change. A block laid out once
+  // copies nothing.
+  input.keep_shaped_runs = IsOfKind(kLayoutKindTableCell) || HasFlagA(kEverHadLayout);
   if (style() != nullptr) {
     input.indent_each_line = style()->inherited_extra().text_indent_first_option;
     input.indent_hanging = style()->inherited_extra().text_indent_second_option;

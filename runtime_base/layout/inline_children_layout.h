@@ -146,8 +146,8 @@ struct InlineLayoutInput {
   bool first_line_style = false;
   // The block's short runs stay kept with their texts after the layout (a copy of each), so that
   // laying the block out again at another width shapes nothing that has not changed: for
-  // blocks that are often laid out again at new widths (table cells, whose columns share the
-  // table's width out again whenever one cell's content changes).
+  // blocks that are laid out again at new widths (a resized view, table cells, whose columns
+  // share the table's width out again whenever one cell's content changes).
   bool keep_shaped_runs = false;
 };
 
