@@ -1,7 +1,6 @@
 #include "engine/frame/layout_compositor.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "base/memory/ref_counted_object.h"
@@ -74,8 +73,8 @@ struct PlacedLayer {
   gfx2d::Point origin;  // in the document's coordinates
 };
 
-// Sets the geometry and transform of a box's layer; its origin in document coordinates is where
-// the box lies before its transform.
+// Sets the geometry and transform of a box's layer, and gives where the box lies in the
+// document before its own transform (its layer's origin there).
 gfx2d::Point PlaceBoxLayer(const LayoutNode& node, CompositedLayer* layer) {
   int32_t width = 0;
   int32_t height = 0;
@@ -84,25 +83,14 @@ gfx2d::Point PlaceBoxLayer(const LayoutNode& node, CompositedLayer* layer) {
     width = std::max(0, frame.width().ToInt());
     height = std::max(0, frame.height().ToInt());
   }
-  gfx2d::IntRect bounds;
-  const bool has_bounds = AbsoluteBoundingBoxRect(node, &bounds);
-  gfx2d::Point origin{has_bounds ? static_cast<float>(bounds.x) : 0.f,
-                      has_bounds ? static_cast<float>(bounds.y) : 0.f};
+  const runtime_base::SubpixelPoint document_origin = DocumentOriginOf(node);
+  const gfx2d::Point origin{document_origin.first.ToFloat(), document_origin.second.ToFloat()};
   gfx2d::Matrix matrix;
   const gfx2d::Rect box = gfx2d::Rect::MakeWH(static_cast<float>(width), static_cast<float>(height));
   const runtime_base::TransformUse use = runtime_base::BoxTransformOf(node, box, &matrix);
-  layer->set_transform(gfx2d::Matrix44());
+  layer->set_transform(use == runtime_base::TransformUse::kApplies ? ToMatrix44(matrix)
+                                                                   : gfx2d::Matrix44());
   layer->set_contents_visible(use != runtime_base::TransformUse::kHides);
-  if (use == runtime_base::TransformUse::kApplies) {
-    // The bounding box is the transformed box's: the box itself starts where the matrix moved
-    // its corner from.
-    const gfx2d::Rect moved = matrix.MapRect(box);
-    if (std::isfinite(moved.left) && std::isfinite(moved.top)) {
-      origin.x -= moved.left;
-      origin.y -= moved.top;
-    }
-    layer->set_transform(ToMatrix44(matrix));
-  }
   // The matrix already holds the transform origin, so the layer's anchor is its corner.
   layer->set_anchor_point({});
   layer->compositor_layer().set_bounds({width, height});

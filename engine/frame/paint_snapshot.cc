@@ -200,30 +200,28 @@ class CommandLogCanvas final : public gfx2d::NoDrawCanvas, public gfx2d::Playbac
   // A number of a hostile picture may be anything: what JSON cannot hold is written as 0.
   static double Finite(float value) { return std::isfinite(value) ? value : 0.0; }
 
-  base::ValueDictionary* Add(const char* name) {
-    if (count_ >= kMaxLoggedCommands) return nullptr;
+  // Adds the command's entry, with `values` under `key` when given. The entry is whole before it
+  // goes into the log, which keeps its values by value.
+  void Add(const char* name, const char* key = nullptr,
+           std::unique_ptr<base::ValueList> values = nullptr) {
+    if (count_ >= kMaxLoggedCommands) return;
     ++count_;
     auto entry = std::make_unique<base::ValueDictionary>();
     entry->StoreStringForKey("command", name);
-    base::ValueDictionary* raw = entry.get();
+    if (key != nullptr) entry->StoreForKey(key, std::move(values));
     log_->AddLast(std::move(entry));
-    return raw;
   }
   void AddRect(const char* name, const gfx2d::Rect& rect) {
-    base::ValueDictionary* entry = Add(name);
-    if (entry == nullptr) return;
     auto values = std::make_unique<base::ValueList>();
     for (float value : {rect.left, rect.top, rect.right, rect.bottom}) {
       values->AddDouble(Finite(value));
     }
-    entry->StoreForKey("rect", std::move(values));
+    Add(name, "rect", std::move(values));
   }
   void AddMatrix(const char* name, const gfx2d::Matrix& matrix) {
-    base::ValueDictionary* entry = Add(name);
-    if (entry == nullptr) return;
     auto values = std::make_unique<base::ValueList>();
     for (int i = 0; i < 9; ++i) values->AddDouble(Finite(matrix.Get(i)));
-    entry->StoreForKey("matrix", std::move(values));
+    Add(name, "matrix", std::move(values));
   }
 
   base::ValueList* log_;

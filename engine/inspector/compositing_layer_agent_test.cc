@@ -310,8 +310,11 @@ TEST_F(CompositingLayerAgentTest, PicturesFromTheToolAreCheckedThenReplayed) {
       Members(Reply("loadPicture", R"({"tiles":[{"x":3,"y":4,"picture":")" + picture + R"("}]})"),
               "pictureId")[0];
   const std::string which = R"({"pictureId":")" + id + R"(")";
-  EXPECT_TRUE(Contains(Reply("listPictureCommands", which + "}"),
-                       R"({"id":1,"result":{"commands":[{"command":"drawRect","rect":[3,4,8,9]}]}})"));
+  // The tile's steps, moved to its place.
+  const std::string commands = Reply("listPictureCommands", which + "}");
+  EXPECT_TRUE(Contains(commands, R"("matrix":[1,0,3,0,1,4,0,0,1]})"))
+      << commands;
+  EXPECT_TRUE(Contains(commands, R"({"command":"drawRect","rect":[0,0,5,5]})")) << commands;
   const std::string timings = Reply("profilePicture", which + "}");
   EXPECT_TRUE(Contains(timings, R"("timings":[[)")) << timings;
   EXPECT_EQ(timings.find("],["), std::string::npos) << "one run by default: " << timings;
