@@ -19,6 +19,7 @@
 #include "engine/frame/frame_owner_element.h"
 #include "engine/frame/frame_selection_hooks.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/layout_compositor.h"
 #include "engine/frame/page.h"
 #include "engine/frame/root_frame_viewport.h"
 #include "engine/html/console/violation_probes.h"
@@ -147,6 +148,7 @@ void FrameView::UpdateScrollbarMode(int32_t scrolling_mode) {
 
 FrameView::~FrameView() {
   *alive_ = false;
+  LayoutCompositor::ForgetView(this);
   // Work recorded for the view while view updates were suspended goes with it.
   ForgetPendingViewWork(this);
   // The page's root scroller must not name the root viewport that goes with this view.

@@ -18,6 +18,7 @@
 #include "engine/dom/observers/resize_observer_registry.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/layout_compositor.h"
 #include "engine/frame/internal/window_script_message.h"
 #include "engine/heap/ref_string.h"
 
@@ -155,6 +156,8 @@ void FrameView::RunPaint() {
 void FrameView::FinishPaintStep() {
   EnsurePaintListBuilder();
   paint_controller_->CommitDisplayList(PaintViewDocument(*this));
+  // The view's root layer is what the view painted.
+  LayoutCompositor::DidPaintView(*this);
   RecordPaintTimings(*paint_controller_);
 }
 

@@ -9,7 +9,8 @@
 // agent answers for the page's frames, none of which keeps an offline cache; the animation agent
 // lists the page's animations and controls them through clones; the trace capture agent names and
 // announces captures; the breakpoint agent pauses the page's script on watched node changes and
-// callbacks. Other domains are answered as the router answers an unknown one.
+// callbacks; the compositing layer agent shows the layers of the page's views and snapshots of
+// their paint. Other domains are answered as the router answers an unknown one.
 #include "engine/inspector/page_inspection_session.h"
 
 #include <stdint.h>
@@ -33,6 +34,7 @@
 #include "engine/inspector/animation_inspection_agent.h"
 #include "engine/inspector/breakpoint_agent.h"
 #include "engine/inspector/cascade_agent.h"
+#include "engine/inspector/compositing_layer_agent.h"
 #include "engine/inspector/console_feed_agent.h"
 #include "engine/inspector/content_load_barrier.h"
 #include "engine/inspector/dom_breakpoint_bindings.h"
@@ -249,6 +251,7 @@ class FrameInspectionSession final : public PageInspectionSession,
     connection_.AddAgent(&trace_capture_agent_);
     connection_.AddAgent(&worker_session_agent_);
     connection_.AddAgent(&breakpoint_agent_);
+    connection_.AddAgent(&compositing_layer_agent_);
     // The page's loads, parsing and script calls leave timeline events whenever a trace records
     // the timeline category.
     timeline_hooks_.Attach(&instrumenting_agents_);
@@ -340,6 +343,8 @@ class FrameInspectionSession final : public PageInspectionSession,
   BreakpointAgent breakpoint_agent_{v8::Isolate::TryGetCurrent(), &node_tree_agent_,
                                     connection_.script_debugger()};
   TimelineTraceHooks timeline_hooks_;
+  // The layers of the page's frame views, their paints and snapshots of them.
+  CompositingLayerAgent compositing_layer_agent_{&frames_};
 };
 
 }  // namespace

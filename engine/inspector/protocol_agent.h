@@ -41,8 +41,9 @@ enum class AgentKind : int32_t {
   kBreakpoint = 9,
   // Not an agent: the timeline trace hooks of a page.
   kTimelineHooks = 10,
+  kCompositingLayer = 11,
 };
-inline constexpr int32_t kAgentKindCount = 11;
+inline constexpr int32_t kAgentKindCount = 12;
 
 class InstrumentingAgents {
  public:

@@ -119,6 +119,18 @@ inline constexpr char kNoWorkerSessionMessage[] = "no worker session has that id
 inline constexpr char kWorkerNotRunningMessage[] =
     "the worker is not running, so it cannot take the message";
 
+// The compositing layer agent's answers (kServerErrorCode); the picture error is followed by
+// what was wrong with the tiles.
+inline constexpr char kLayerIdNotANumberMessage[] = "the layer id is not a number";
+inline constexpr char kNotCompositedMessage[] = "the page's document is not composited";
+inline constexpr char kNoLayerWithIdMessage[] = "no layer has that id";
+inline constexpr char kLayerDrawsNothingMessage[] = "the layer draws no content of its own";
+inline constexpr char kNoTilesMessage[] = "no tiles were given";
+inline constexpr char kTileNotBase64Message[] = "a tile's picture is not Base64 text";
+inline constexpr char kTilesMakeNoPictureMessage[] = "the tiles do not make a picture: ";
+inline constexpr char kEmptySnapshotMessage[] = "the tiles' picture draws nothing";
+inline constexpr char kNoSnapshotWithIdMessage[] = "no snapshot has that id";
+inline constexpr char kNoReplayImageMessage[] = "the snapshot gives no image";
 // The breakpoint agent's answers (kServerErrorCode); the kind given follows the second.
 inline constexpr char kBreakpointNeedsNameMessage[] = "a breakpoint needs an event name";
 inline constexpr char kUnknownNodeBreakpointKindMessage[] = "unknown node breakpoint kind: ";
