@@ -41,8 +41,11 @@ enum class AgentKind : int32_t {
   kBreakpoint = 9,
   // Not an agent: the timeline trace hooks of a page.
   kTimelineHooks = 10,
+  // Agents that watch nothing: their sets stay empty.
+  kTouchInjection = 11,
+  kInstanceCount = 12,
 };
-inline constexpr int32_t kAgentKindCount = 11;
+inline constexpr int32_t kAgentKindCount = 13;
 
 class InstrumentingAgents {
  public:
