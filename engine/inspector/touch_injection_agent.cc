@@ -47,13 +47,6 @@ constexpr struct {
                      {4, runtime_base::kModifierMeta},
                      {8, runtime_base::kModifierShift}};
 
-constexpr char kUnknownKindMessage[] = "Unknown touch event type: ";
-constexpr char kUnknownStateMessage[] = "Unknown touch point state: ";
-constexpr char kNegativeIdMessage[] = "A touch point id must not be negative";
-constexpr char kMixedIdsMessage[] = "Either every touch point has an id or none has";
-constexpr char kIdRangeMessage[] = "A touch point id must be a finite number below 2147483648";
-constexpr char kTimestampMessage[] = "The timestamp must be a number";
-
 constexpr int64_t kMaxTicks = std::numeric_limits<int64_t>::max();
 
 bool FindCode(const NamedCode* table, size_t size, const RefString& name, int32_t* code) {
@@ -94,17 +87,18 @@ float SingleOf(double value) {
 // point without an id, or -1 once a point had one.
 ResponseStatus PointId(const InputInjectionTouchPoint& point, int32_t* next, int32_t* id) {
   if (!point.id.has_value()) {
-    if (*next < 0) return ResponseStatus::ServerError(kMixedIdsMessage);
+    if (*next < 0) return ResponseStatus::ServerError(kMixedTouchIdsMessage);
     *id = (*next)++;
     return ResponseStatus::Success();
   }
-  if (*next > 0) return ResponseStatus::ServerError(kMixedIdsMessage);
+  if (*next > 0) return ResponseStatus::ServerError(kMixedTouchIdsMessage);
   *next = -1;
   // Note: the given number is checked before it is truncated: converting NaN, an infinity or a
   // number past the integer range is undefined.
   const double given = *point.id;
-  if (isnan(given) || given >= 2147483648.0) return ResponseStatus::ServerError(kIdRangeMessage);
-  if (given <= -1.0) return ResponseStatus::ServerError(kNegativeIdMessage);
+  if (isnan(given) || given >= 2147483648.0)
+    return ResponseStatus::ServerError(kTouchIdRangeMessage);
+  if (given <= -1.0) return ResponseStatus::ServerError(kNegativeTouchIdMessage);
   *id = static_cast<int32_t>(given);
   return ResponseStatus::Success();
 }
@@ -163,11 +157,11 @@ ResponseStatus TouchInjectionAgent::BuildTouchRecord(
   // 1. The kind.
   int32_t kind = 0;
   if (!FindCode(kTouchKinds, std::size(kTouchKinds), type, &kind)) {
-    return NamedError(kUnknownKindMessage, type);
+    return NamedError(kUnknownTouchKindMessage, type);
   }
   // 2, 3. The modifiers on the record's bits, and the time on the event clock.
   if (timestamp.has_value() && isnan(*timestamp)) {
-    return ResponseStatus::ServerError(kTimestampMessage);
+    return ResponseStatus::ServerError(kTouchTimestampMessage);
   }
   const int64_t ticks = TouchTimestampToTicks(timestamp);
   // 4.
@@ -191,7 +185,7 @@ ResponseStatus TouchInjectionAgent::BuildTouchRecord(
     if (!status.IsSuccess()) return status;
     // c.
     if (!FindCode(kPointStates, std::size(kPointStates), point.state, &slot.state)) {
-      return NamedError(kUnknownStateMessage, point.state);
+      return NamedError(kUnknownTouchStateMessage, point.state);
     }
     // d.
     PlacePoint(root, point.x, point.y, &slot);
@@ -215,7 +209,7 @@ ResponseStatus TouchInjectionAgent::InjectTouchEvent(
     std::optional<int32_t> modifiers, std::optional<double> timestamp) {
   InProcessFrame* root = frames_->root();
   if (root == nullptr || root->view() == nullptr || root->document() == nullptr) {
-    return ResponseStatus::ServerError("The page shows no document to touch");
+    return ResponseStatus::ServerError(kNoTouchTargetMessage);
   }
   HostTouchEvent record;
   uint32_t dropped = 0;

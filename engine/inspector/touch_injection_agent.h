@@ -53,7 +53,8 @@ class TouchInjectionAgent final : public ProtocolAgent, public InputInjectionBac
       std::optional<int32_t> modifiers, std::optional<double> timestamp) override;
 
   // The record the command would hand on, or the error it answers; `dropped` counts the points
-  // left out past the record's capacity. `view` converts the points (null: they stay as given).
+  // left out past the record's capacity. The root frame `root` places the points (null: they
+  // stay where the tool put them).
   static ResponseStatus BuildTouchRecord(
       const RefString& type, const std::vector<std::unique_ptr<InputInjectionTouchPoint>>& points,
       std::optional<int32_t> modifiers, std::optional<double> timestamp, InProcessFrame* root,

@@ -93,15 +93,15 @@ TEST(TouchInjectionRecordTest, MixedNegativeAndUnusableIdsAreRefused) {
     std::vector<std::optional<double>> ids;
     const char* message;
   } kCases[] = {
-      {{std::nullopt, 4.0}, "Either every touch point has an id or none has"},
-      {{4.0, std::nullopt}, "Either every touch point has an id or none has"},
-      {{-1.0}, "A touch point id must not be negative"},
-      {{-1e300}, "A touch point id must not be negative"},
-      {{-kInfinity}, "A touch point id must not be negative"},
-      {{kNaN}, "A touch point id must be a finite number below 2147483648"},
-      {{1e300}, "A touch point id must be a finite number below 2147483648"},
-      {{kInfinity}, "A touch point id must be a finite number below 2147483648"},
-      {{2147483648.0}, "A touch point id must be a finite number below 2147483648"},
+      {{std::nullopt, 4.0}, "either every touch point has an id or none has"},
+      {{4.0, std::nullopt}, "either every touch point has an id or none has"},
+      {{-1.0}, "a touch point id must not be negative"},
+      {{-1e300}, "a touch point id must not be negative"},
+      {{-kInfinity}, "a touch point id must not be negative"},
+      {{kNaN}, "a touch point id must be a finite number below 2147483648"},
+      {{1e300}, "a touch point id must be a finite number below 2147483648"},
+      {{kInfinity}, "a touch point id must be a finite number below 2147483648"},
+      {{2147483648.0}, "a touch point id must be a finite number below 2147483648"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.message);
@@ -113,14 +113,14 @@ TEST(TouchInjectionRecordTest, MixedNegativeAndUnusableIdsAreRefused) {
 }
 
 TEST(TouchInjectionRecordTest, UnknownKindsAndStatesAreRefusedByName) {
-  EXPECT_EQ(Build(Points({std::nullopt}), "tap").Message(), "Unknown touch event type: tap");
+  EXPECT_EQ(Build(Points({std::nullopt}), "tap").Message(), "unknown touch event type: tap");
   PointList points = Points({std::nullopt});
   points.push_back(Point(std::nullopt, "hovering"));
   points.push_back(Point(-3.0));
   // The first faulty point decides: the second names an unknown state before the third mixes ids.
-  EXPECT_EQ(Build(points).Message(), "Unknown touch point state: hovering");
+  EXPECT_EQ(Build(points).Message(), "unknown touch point state: hovering");
   const Built nan_time = Build(Points({std::nullopt}), "start", std::nullopt, kNaN);
-  EXPECT_EQ(nan_time.Message(), "The timestamp must be a number");
+  EXPECT_EQ(nan_time.Message(), "the timestamp must be a number");
 }
 
 TEST(TouchInjectionRecordTest, KindsStatesAndModifiersTakeTheFramesNumbers) {
@@ -194,7 +194,7 @@ TEST(TouchInjectionRecordTest, TwentyPointsAreAllCheckedButSixteenAreKept) {
   EXPECT_EQ(built.record.touch_points[15].pointer.raw_id, 15);
   // A fault in a point past the sixteenth still refuses the whole record.
   points.back()->state = MakeProtocolText("lifted");
-  EXPECT_EQ(Build(points).Message(), "Unknown touch point state: lifted");
+  EXPECT_EQ(Build(points).Message(), "unknown touch point state: lifted");
 }
 
 TEST(TouchInjectionRecordTest, TheTimeIsTheEventClocksInSeconds) {

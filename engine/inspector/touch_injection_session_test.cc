@@ -73,12 +73,12 @@ TEST_F(TouchInjectionSessionTest, RefusedTouchesReachNoListener) {
   } kCases[] = {
       {R"({"type":"start","points":[{"state":"pressed","x":1,"y":1},)"
        R"({"state":"pressed","x":2,"y":2,"id":5}]})",
-       R"({"error":{"code":-32000,"message":"Either every touch point has an id or none has"},)"
+       R"({"error":{"code":-32000,"message":"either every touch point has an id or none has"},)"
        R"("id":1})"},
       {R"({"type":"start","points":[{"state":"pressed","x":1,"y":1,"id":-1}]})",
-       R"({"error":{"code":-32000,"message":"A touch point id must not be negative"},"id":1})"},
+       R"({"error":{"code":-32000,"message":"a touch point id must not be negative"},"id":1})"},
       {R"({"type":"press","points":[]})",
-       R"({"error":{"code":-32000,"message":"Unknown touch event type: press"},"id":1})"},
+       R"({"error":{"code":-32000,"message":"unknown touch event type: press"},"id":1})"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.params);
