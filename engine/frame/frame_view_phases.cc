@@ -154,7 +154,7 @@ void FrameView::RunPaint() {
 
 void FrameView::FinishPaintStep() {
   EnsurePaintListBuilder();
-  paint_controller_->CommitDisplayList(PaintViewDocument(*this));
+  paint_controller_->CommitDisplayList(PaintWithContext());
   RecordPaintTimings(*paint_controller_);
 }
 
