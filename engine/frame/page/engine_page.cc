@@ -46,9 +46,11 @@
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_media_support.h"
 #include "engine/html/window_object.h"
+#include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_geometry.h"
 #include "engine/layout/layout_view.h"
+#include "engine/layout/text_layout_node.h"
 #include "gfx2d/picture.h"
 #include "gfx2d/raster_canvas.h"
 #include "runtime_base/layout/box_tree_painter.h"
@@ -819,14 +821,23 @@ void EnginePageFrame::SetScrollOffset(int32_t x, int32_t y) {
 
 namespace {
 
-// Whether some box of the laid-out document, the root element's grown by what it holds,
-// covers an area.
+// Whether the laid-out document shows anything besides its canvas: text that is not all white
+// space, or a box with an area other than the root's and the body's (which may fill the page
+// whatever they hold).
 bool HasPrintableContent(const LayoutView& root) {
-  for (LayoutNode* child = root.FirstChild(); child != nullptr; child = child->NextSibling()) {
-    if (!child->IsBox()) continue;
-    const runtime_base::SubpixelRect area =
-        static_cast<const BoxLayoutNode*>(child)->ScrollableOverflowRect();
-    if (area.width() > SubpixelLength() && area.height() > SubpixelLength()) return true;
+  const auto visible = [](char16_t c) {
+    return c != u' ' && c != u'\n' && c != u'\t' && c != u'\r' && c != u'\f';
+  };
+  for (const LayoutNode* node = root.FirstChild(); node != nullptr;
+       node = node->NextInPreOrder(&root)) {
+    if (node->IsTextNode()) {
+      const std::u16string& text = static_cast<const TextLayoutNode*>(node)->text();
+      if (std::any_of(text.begin(), text.end(), visible)) return true;
+      continue;
+    }
+    if (!node->IsBox() || IsDocumentElementBox(*node) || IsBodyElementBox(*node)) continue;
+    const runtime_base::SubpixelRect& frame = static_cast<const BoxLayoutNode*>(node)->FrameRect();
+    if (frame.width() > SubpixelLength() && frame.height() > SubpixelLength()) return true;
   }
   return false;
 }
@@ -858,8 +869,8 @@ int32_t EnginePageFrame::BeginPrinting(const runtime_base::EnginePrintParameters
     print_page_width_ = std::floor(page_height * width / height);
     print_shrink_ = height / page_height;
   }
-  // A document whose root box, grown by all it holds, covers no area has nothing to print: it
-  // takes no pages, and the print fails rather than putting out a blank sheet.
+  // A document that shows nothing but its canvas has nothing to print: it takes no pages, and
+  // the print fails rather than putting out a blank sheet.
   if (!HasPrintableContent(*root)) {
     print_page_count_ = 0;
     return 0;

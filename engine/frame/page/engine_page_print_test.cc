@@ -39,6 +39,11 @@ runtime_base::EnginePrintParameters PrintArea(int32_t width, int32_t height) {
 
 class EnginePagePrintTest : public EnginePageTest {
  protected:
+  // The pages print with their backgrounds unless a test says otherwise.
+  void SetUp() override {
+    EnginePageTest::SetUp();
+    main_.frame->view()->SetPrintingViewFlag(true);
+  }
   EnginePageFrame* Frame() { return static_cast<EnginePageFrame*>(main_.frame); }
   // The colour of the printed page's pixel at (x, y), rendered one device pixel a CSS pixel.
   uint32_t PagePixel(int32_t page, int32_t x, int32_t y) {
@@ -229,7 +234,6 @@ TEST_F(EnginePagePrintTest, BackgroundsPrintOnlyWhenTheViewAsksForThem) {
     EXPECT_EQ(PagePixel(0, 10, 50), c.block);
     EXPECT_EQ(PagePixel(0, 10, 150), c.below);
     Frame()->EndPrinting();
-    main_.frame->view()->SetPrintingViewFlag(false);
   }
   // The screen keeps every background whatever the print asked.
   EXPECT_EQ(ScreenPixel(10, 50), kRed);
