@@ -503,10 +503,9 @@ namespace {
 
 // The view's document painted into `list`, moved back by `scroll` (the canvas colour fills the
 // view's size either way).
-void PaintDocumentInto(const FrameView& view, IntPoint scroll, gfx2d::DisplayList* list,
-                       const gfx2d::IntRect& canvas,
-                       const runtime_base::BackgroundPainting& backgrounds =
-                           runtime_base::BackgroundPainting()) {
+void PaintDocumentInto(
+    const FrameView& view, IntPoint scroll, gfx2d::DisplayList* list, const gfx2d::IntRect& canvas,
+    const runtime_base::BackgroundPainting& backgrounds = runtime_base::BackgroundPainting()) {
   const LayoutNode* layout_view =
       view.document() != nullptr ? view.document()->layout_view() : nullptr;
   runtime_base::SetLayerImagePainter(&PaintLayerImage);

@@ -1156,10 +1156,9 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
     // The frame makes the view of its document (`document` is the frame's): the main frame's at
     // the page's size and shown, a child's hidden until its owner's box places it (OwnerPart).
     // Automatic scrollbars; an owner that turns scrolling off leaves none.
-    frame_view_ = frame_->CreateView(view_->width(), view_->height(),
-                                     parent_ == nullptr ? view_->base_background_color()
-                                                        : kOpaqueWhite,
-                                     0, false, 0, false);
+    frame_view_ = frame_->CreateView(
+        view_->width(), view_->height(),
+        parent_ == nullptr ? view_->base_background_color() : kOpaqueWhite, 0, false, 0, false);
     frame_view_->set_page_client(this);
     frame_view_->Resize({view_->width(), view_->height()});
     // The page sizes its main view's layout viewport itself (SizeChanged).

@@ -227,8 +227,7 @@ TEST_F(EnginePagePrintTest, BackgroundsPrintOnlyWhenTheViewAsksForThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     main_.frame->view()->SetBaseBackgroundColor(kBase);
-    Commit(std::string("<style>html, body { margin: 0 } div { height: 100px }</style>") +
-           c.markup);
+    Commit(std::string("<style>html, body { margin: 0 } div { height: 100px }</style>") + c.markup);
     main_.frame->view()->SetPrintingViewFlag(c.backgrounds);
     ASSERT_EQ(Frame()->BeginPrinting(PrintArea(300, 200), nullptr), 1);
     EXPECT_EQ(PagePixel(0, 10, 50), c.block);
