@@ -314,15 +314,31 @@ bool StyleSheetParser::ParseSharedReferenceValue(int32_t id, bool important, Sty
   const StyleToken* first = value.begin();
   const StyleToken* last = value.end();
   while (first != last && first->type() == kWhitespaceToken) ++first;
-  if (tokens_first_ == nullptr || first == last || first < tokens_first_ || last > tokens_last_) {
+  if (reference_scan_off_ || tokens_first_ == nullptr || first == last || first < tokens_first_ ||
+      last > tokens_last_) {
     return false;
   }
+  // Optimization: only values that end in a parenthesis are looked through for var() (values of
+  // generated sheets with references end in one: "rgba(17, 24, 39, var(--tw-text-opacity))"),
+  // and a sheet in which few of those have references stops looking: the look costs a pass over
+  // the value's tokens, which a sheet of transforms and few references would pay for nothing.
+  const StyleToken* end = last;
+  while (end != first && end[-1].type() == kWhitespaceToken) --end;
+  if (end == first || end[-1].type() != kRightParenthesisToken) return false;
+  ++reference_scans_;
   bool references = false;
-  for (const StyleToken* token = first; token != last && !references; ++token) {
+  for (const StyleToken* token = first; token != end && !references; ++token) {
     references = token->type() == kFunctionToken && token->length == 3 &&
                  token->TextEqualsIgnoringCase("var");
   }
-  if (!references) return false;
+  if (!references) {
+    constexpr uint32_t kScansBeforeStopping = 256;
+    if (reference_scans_ >= kScansBeforeStopping && references_found_ * 8 < reference_scans_) {
+      reference_scan_off_ = true;
+    }
+    return false;
+  }
+  ++references_found_;
   if (!shared_reference_values_.has_value()) shared_reference_values_.emplace();
   SharedTokenValues& shared = *shared_reference_values_;
   auto key = (static_cast<uintptr_t>(static_cast<uint32_t>(id)) << 8) |

@@ -216,10 +216,16 @@ class StyleSheetParser {
   // null when the value is malformed.
   const StyleValue* CustomPropertyValue(const InternedString& name, StyleTokenRange value);
   // For a value with var() of a property: appends the entries of the shared parse, or parses
-  // and shares them when they are all kept for substitution. False when the value has no var()
-  // or its tokens are not the tokenizer's; the caller parses it then.
+  // and shares them when they are all kept for substitution. False when the value has no var(),
+  // does not end in a parenthesis, or its tokens are not the tokenizer's, and once the sheet
+  // showed that few of its values have var(); the caller parses it then.
   bool ParseSharedReferenceValue(int32_t id, bool important, StyleTokenRange value,
                                  int32_t rule_type);
+  // The values ending in a parenthesis looked through for var(), those that had it, and whether
+  // looking stopped.
+  uint32_t reference_scans_ = 0;
+  uint32_t references_found_ = 0;
+  bool reference_scan_off_ = false;
 };
 
 // The trace events of a whole-sheet parse: the parse (begun with the base URL and the parser mode,
