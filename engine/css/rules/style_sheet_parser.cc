@@ -141,7 +141,12 @@ void StyleSheetParser::ConsumeDeclaration(StyleTokenRange range, int32_t rule_ty
   } else if (id != 0) {
     // FIXME: the once-per-page console warning for deprecated properties. The value parser
     // counts the property's use on the page.
-    if (!ParseSharedReferenceValue(id, important, value, rule_type)) {
+    // Optimization: the end of the value is known here; only values that end in a parenthesis
+    // go to the shared ones (see ParseSharedReferenceValue), without a call for the others.
+    bool shared = !reference_scan_off_ && last != range.begin() &&
+                  last[-1].type() == kRightParenthesisToken &&
+                  ParseSharedReferenceValue(id, important, value, rule_type);
+    if (!shared) {
       (void)StylePropertyParser::ParseDeclarationValue(id, important, value, context_, &parsed_,
                                                        rule_type, source_text_);
     }
