@@ -79,6 +79,19 @@ class WorkerSessionPageTest : public WorkerFrameTest {
                               R"(,"method":"ChildContext.sendMessage","params":{"childId":")" +
                               child + R"(","text":")" + escaped_command + "\"}}");
   }
+  // Starts, with auto-connect on, a worker that throws on "throw" and closes itself on "close";
+  // gives its session's id once its script ran (empty when it did not).
+  std::string StartObedientWorker() {
+    scripts_["https://a.example/obedient.js"] =
+        "onmessage = (e) => {"
+        "  if (e.data == 'throw') throw new Error('boom from the worker');"
+        "  if (e.data == 'close') { postMessage('closing'); close(); }"
+        "};"
+        "postMessage('ready');";
+    Enable(/*hold=*/false);
+    const std::string child = StartWorker("obedient.js");
+    return !child.empty() && WaitInFrame("log[0] == 'ready'") ? child : std::string();
+  }
   void Evaluate(int id, const std::string& child, int worker_id, const std::string& expression) {
     SendToWorker(id, child,
                  R"({\"id\":)" + std::to_string(worker_id) +
@@ -134,20 +147,9 @@ TEST_F(WorkerSessionPageTest, AHeldWorkerRunsItsScriptOnlyWhenTheClientLetsIt) {
   EXPECT_TRUE(WaitInFrame("log.length == 1 && log[0] == 'ran'"));
 }
 
-// A worker that throws on "throw" and closes itself on "close".
-constexpr char kObedientWorker[] =
-    "onmessage = (e) => {"
-    "  if (e.data == 'throw') throw new Error('boom from the worker');"
-    "  if (e.data == 'close') { postMessage('closing'); close(); }"
-    "};"
-    "postMessage('ready');";
-
 TEST_F(WorkerSessionPageTest, AWorkersUncaughtErrorReachesThePageAndTheSession) {
-  scripts_["https://a.example/obedient.js"] = kObedientWorker;
-  Enable(/*hold=*/false);
-  const std::string child = StartWorker("obedient.js");
+  const std::string child = StartObedientWorker();
   ASSERT_FALSE(child.empty());
-  ASSERT_TRUE(WaitInFrame("log[0] == 'ready'"));
   RunInFrame(frame_, "workers[0].onerror = (e) => log.push('error: ' + e.message)");
   SendToWorker(2, child, R"({\"id\":5,\"method\":\"Runtime.enable\"})");
   ASSERT_FALSE(WaitForSent(R"(\"id\":5)").empty());
@@ -164,11 +166,8 @@ TEST_F(WorkerSessionPageTest, AWorkersUncaughtErrorReachesThePageAndTheSession) 
 }
 
 TEST_F(WorkerSessionPageTest, AWorkerThatClosesItselfClosesItsSession) {
-  scripts_["https://a.example/obedient.js"] = kObedientWorker;
-  Enable(/*hold=*/false);
-  const std::string child = StartWorker("obedient.js");
+  const std::string child = StartObedientWorker();
   ASSERT_FALSE(child.empty());
-  ASSERT_TRUE(WaitInFrame("log[0] == 'ready'"));
 
   RunInFrame(frame_, "workers[0].postMessage('close')");
   EXPECT_TRUE(Contains(WaitForSent("ChildContext.detached"), child));
