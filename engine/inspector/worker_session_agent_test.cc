@@ -35,13 +35,16 @@ int Count(const std::vector<std::string>& texts, const std::string& part) {
   return count;
 }
 
-// A worker's debugger queue: what was posted to it.
+// A worker's debugger queue: what was posted to it; `takes` false stands for a worker that is
+// ending by itself.
 class RecordingQueue final : public WorkerDebuggerQueue {
  public:
+  bool TakesDebuggerMessages() const override { return takes; }
   void PostDebuggerMessage(const RefString& message) override {
     posted.push_back(RefStringToUtf8(message));
   }
   std::vector<std::string> posted;
+  bool takes = true;
 };
 
 // A worker that starts running when the test says and ends with the test.
@@ -181,10 +184,17 @@ TEST_F(WorkerSessionAgentTest, MessagesGoBothWaysForConnectedSessionsOnly) {
   EXPECT_TRUE(Contains(channel_.notifications[0], "ChildContext.messageReceived"));
   EXPECT_TRUE(Contains(channel_.notifications[0], R"("text":"from worker")"));
 
+  // A worker that closed itself refuses messages before its end is announced.
+  worker.queue().takes = false;
+  EXPECT_TRUE(Contains(Send(R"("w1")", R"("late")"), "-32000"));
+  EXPECT_EQ(worker.queue().posted, (std::vector<std::string>{"hi"}));
+
   // An ended worker's session closes and can no longer be sent to.
   worker.End();
   EXPECT_TRUE(Contains(channel_.notifications.back(), "ChildContext.detached"));
   EXPECT_TRUE(Contains(Send(R"("w1")", R"("x")"), "-32000"));
+  // Its end is announced as a real worker's is, so the agent keeps no proxy past its worker.
+  waiting.proxy()->AnnounceEnd();
 }
 
 TEST_F(WorkerSessionAgentTest, ANewRootDocumentClosesTheSessionsAtOnce) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/bindings/core/script_context_state.h"
+#include "engine/dom/events/error_event_creation.h"
 #include "engine/dom/events/event_stand_ins.h"
 #include "engine/dom/workers/dedicated_worker_thread.h"
 #include "engine/dom/workers/worker_global_scope.h"
@@ -48,6 +49,7 @@ class WorkerThreadDebuggerOwner final : public WorkerThreadDebugger {
   void DispatchSessionMessage(const RefString& message) override {
     host_->DispatchSessionMessage(message);
   }
+  void ReportUncaughtError(ErrorEvent* event) override { host_->WorkerErrorReported(event); }
   void ContextCreated(ScriptContextState* context) override {
     host_->WorkerContextCreated(context);
   }
@@ -180,6 +182,24 @@ void WorkerThreadScriptDebuggerHost::CloseSession() {
 
 void WorkerThreadScriptDebuggerHost::DispatchSessionMessage(const RefString& message) {
   if (session_ != nullptr) session_->DispatchMessage(message);
+}
+
+void WorkerThreadScriptDebuggerHost::WorkerErrorReported(ErrorEvent* event) {
+  ScriptContextState* state = target_->MainWorldScriptState();
+  if (event == nullptr || state == nullptr || !state->IsUsable()) return;
+  v8::Isolate* isolate = state->isolate();
+  v8::HandleScope handles(isolate);
+  v8::Local<v8::Context> context = state->GetContext();
+  if (context.IsEmpty()) return;
+  v8::Context::Scope entered(context);
+  const ErrorEvent::SourcePosition& position = event->position();
+  WorkerErrorReport report;
+  report.unsanitized_message = event->message();
+  report.location = ScriptSourceLocation::Create(position.file_name,
+                                                 static_cast<int32_t>(position.line),
+                                                 static_cast<int32_t>(position.column), nullptr, 0);
+  report.exception = ExceptionOfEventWrapper(isolate, event);
+  worker_debugger_->ExceptionThrown(target_.get(), std::move(report));
 }
 
 void WorkerThreadScriptDebuggerHost::WorkerContextCreated(ScriptContextState* context) {

@@ -28,6 +28,7 @@
 namespace engine {
 
 class DedicatedWorkerThread;
+class ErrorEvent;
 class WorkerGlobalScope;
 
 class WorkerThreadScriptDebuggerHost final : public ScriptDebuggerHost {
@@ -47,6 +48,9 @@ class WorkerThreadScriptDebuggerHost final : public ScriptDebuggerHost {
   void CloseSession();
   bool has_session() const { return session_ != nullptr; }
   void DispatchSessionMessage(const RefString& message);
+
+  // An error the worker's scope did not handle: the session hears it as an uncaught exception.
+  void WorkerErrorReported(ErrorEvent* event);
 
   // The scope's script context came or is about to go.
   void WorkerContextCreated(ScriptContextState* context);

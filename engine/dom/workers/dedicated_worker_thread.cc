@@ -210,12 +210,15 @@ void DedicatedWorkerThread::Terminate() {
 
 void DedicatedWorkerThread::CloseFromWorker() {
   closing_ = true;
+  closed_by_worker_.store(true, std::memory_order_release);
   if (run_ != nullptr) run_->Quit();
 }
 
 void DedicatedWorkerThread::ForwardUnhandledErrors(WorkerGlobalScope* scope) {
   const BufferVector<ErrorEvent*>& errors = scope->unhandled_error_events();
   for (uint32_t i = 0; i < errors.size(); ++i) {
+    // The worker's debugger session hears of it as well, while the thrown value is at hand.
+    if (debugger_ != nullptr) debugger_->ReportUncaughtError(errors[i]);
     const ErrorEvent::SourcePosition& position = errors[i]->position();
     std::string message = RefStringToUtf8(errors[i]->message());
     std::string file_name = RefStringToUtf8(position.file_name);
@@ -244,6 +247,10 @@ void DedicatedWorkerThread::ReportFeatureUse(uint16_t feature_id, bool deprecate
             }
           },
           parent_, feature_id, deprecated));
+}
+
+bool DedicatedWorkerThread::TakesDebuggerMessages() const {
+  return !terminated() && !closed_by_worker_.load(std::memory_order_acquire);
 }
 
 void DedicatedWorkerThread::PostDebuggerMessage(const RefString& message) {
@@ -429,9 +436,22 @@ void DedicatedWorkerThread::Run(std::string url, std::string source,
     debugger_.reset();
     scope_ = nullptr;
   }
-  std::lock_guard<std::mutex> hold(lock_);
-  isolate_ = nullptr;
-  worker_runner_ = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    isolate_ = nullptr;
+    worker_runner_ = nullptr;
+  }
+  // A worker that closed itself tells its parent it ended, after the messages it sent before.
+  if (closed_by_worker_.load(std::memory_order_acquire) && !terminated()) {
+    (void)parent_runner_->PostTask(KILN_FROM_HERE,
+                                   base::BindOnce(
+                                       [](std::shared_ptr<ParentHolder> holder) {
+                                         if (holder->parent != nullptr) {
+                                           holder->parent->WorkerClosedItself();
+                                         }
+                                       },
+                                       parent_));
+  }
 }
 
 }  // namespace engine

@@ -51,6 +51,7 @@ namespace engine {
 
 class BindingErrorState;
 class DedicatedWorkerThread;
+class ErrorEvent;
 class EventTarget;
 class ScriptWorld;
 
@@ -105,6 +106,9 @@ class WorkerThreadDebugger : public WorkerDebugNotifier {
   virtual void CloseSession() = 0;
   // A protocol message of the session's client (dropped without a session).
   virtual void DispatchSessionMessage(const RefString& message) = 0;
+  // An error the worker's scope did not handle, while the event (and the thrown value on its
+  // wrapper) is still there; the page hears of it apart.
+  virtual void ReportUncaughtError(ErrorEvent* event) {}
 };
 using WorkerThreadDebuggerMaker = std::unique_ptr<WorkerThreadDebugger> (*)(
     v8::Isolate* isolate, DedicatedWorkerThread* thread, WorkerGlobalScope* scope);
@@ -124,6 +128,8 @@ class DedicatedWorkerThread final : public WorkerDebuggerQueue {
     virtual void WorkerFeatureUsed(uint16_t feature_id, bool deprecated) {}
     // A protocol message (UTF-8) the worker's debugger session sent its client.
     virtual void WorkerDebuggerMessage(const std::string& message) {}
+    // The worker closed itself and its thread ended (after every message it sent before).
+    virtual void WorkerClosedItself() {}
   };
 
   // Made on the parent's thread (which must run a task loop); `parent` hears of errors until the
@@ -151,7 +157,9 @@ class DedicatedWorkerThread final : public WorkerDebuggerQueue {
 
   // WorkerDebuggerQueue, from the parent's thread: what is posted waits in the thread's debugger
   // queue and is run on the worker's thread in order, also while its debugger is paused. Nothing
-  // runs once the thread ended.
+  // runs once the thread ended; messages are refused once the worker closed itself or was
+  // terminated.
+  bool TakesDebuggerMessages() const override;
   void PostDebuggerMessage(const RefString& message) override;
   void OpenDebuggerSession() override;
   void CloseDebuggerSession() override;
@@ -164,7 +172,8 @@ class DedicatedWorkerThread final : public WorkerDebuggerQueue {
   void QuitDebuggerPauseLoop() { paused_in_debugger_ = false; }
   bool paused_in_debugger() const { return paused_in_debugger_; }
 
-  // Worker thread only: whether the scope's close() was called.
+  // Worker thread only: whether the scope's close() was called (its thread ends by itself and
+  // the parent hears WorkerClosedItself).
   bool closing() const { return closing_; }
   bool started() const { return thread_.joinable(); }
   bool terminated() const { return terminated_.load(std::memory_order_acquire); }
@@ -203,6 +212,9 @@ class DedicatedWorkerThread final : public WorkerDebuggerQueue {
   base::RefPtr<base::TaskRunner> parent_runner_;
   std::thread thread_;
   std::atomic<bool> terminated_{false};
+  // Set on the worker's thread when its scope's close() was called: its debugger runs nothing
+  // more.
+  std::atomic<bool> closed_by_worker_{false};
   // Guards the two below, which the worker's thread sets while its instance and loop exist.
   std::mutex lock_;
   v8::Isolate* isolate_ = nullptr;

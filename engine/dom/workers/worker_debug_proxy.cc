@@ -66,7 +66,7 @@ void WorkerDebugProxy::Disconnect() {
 }
 
 bool WorkerDebugProxy::PostMessageToWorker(const RefString& message) {
-  if (!thread_running_ || queue_ == nullptr) return false;
+  if (!thread_running_ || queue_ == nullptr || !queue_->TakesDebuggerMessages()) return false;
   queue_->PostDebuggerMessage(message);
   return true;
 }

@@ -36,6 +36,8 @@ class WorkerDebugProxyClient {
 class WorkerDebuggerQueue {
  public:
   virtual ~WorkerDebuggerQueue() = default;
+  // Whether a message posted now would still run (false once the worker ended by itself).
+  virtual bool TakesDebuggerMessages() const { return true; }
   virtual void PostDebuggerMessage(const RefString& message) = 0;
   virtual void OpenDebuggerSession() {}
   virtual void CloseDebuggerSession() {}
@@ -73,7 +75,8 @@ class WorkerDebugProxy {
   WorkerDebugProxyClient* client() const { return client_; }
 
   // A message for the worker's inspection session: posted to its debugger queue while its thread
-  // runs. False when it could not be posted (no running thread), so the sender can say so.
+  // runs and takes messages. False when it could not be posted (no running thread, or one that
+  // is ending by itself), so the sender can say so.
   [[nodiscard]] bool PostMessageToWorker(const RefString& message);
   // A protocol message the worker sent: the connected client hears it.
   void RelayFromWorker(const RefString& message);

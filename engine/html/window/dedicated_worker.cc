@@ -221,6 +221,10 @@ void DedicatedWorker::WorkerDebuggerMessage(const std::string& message) {
   debug_proxy_->RelayFromWorker(text);
 }
 
+void DedicatedWorker::WorkerClosedItself() {
+  if (!terminated_) EndDebugProxy();
+}
+
 void DedicatedWorker::DispatchAsTask(Event* event) {
   (void)DispatchTrustedEvent(event);
   // The event is a task of its own: the promise reactions its listeners queued run now.

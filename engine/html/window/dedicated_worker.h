@@ -70,6 +70,8 @@ class DedicatedWorker final : public EventTargetWithStore,
   void WorkerFeatureUsed(uint16_t feature_id, bool deprecated) override;
   // The worker's debugger session spoke: its inspection client hears it.
   void WorkerDebuggerMessage(const std::string& message) override;
+  // The worker's close() ended its thread: the inspection side hears that it ended.
+  void WorkerClosedItself() override;
 
   // What the inspection side sees of the worker, from its start to its end (null otherwise).
   WorkerDebugProxy* debug_proxy() const { return debug_proxy_.get(); }
@@ -86,7 +88,8 @@ class DedicatedWorker final : public EventTargetWithStore,
   // The worker's side of the pipe until its thread takes it.
   std::unique_ptr<runtime_base::MessageChannelEndpoint> worker_endpoint_;
   std::unique_ptr<DedicatedWorkerThread> thread_;
-  // Made when the script is fetched and the thread starts; told of the end when it is terminated.
+  // Made when the script is fetched and the thread starts; told of the end when it is terminated
+  // or closes itself.
   std::unique_ptr<WorkerDebugProxy> debug_proxy_;
   bool terminated_ = false;
 };

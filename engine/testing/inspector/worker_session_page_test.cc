@@ -1,8 +1,9 @@
 // A page's dedicated workers over the page's inspection connection: with auto-connect on, a worker
 // the page starts is reported as a session, the client's script-engine commands for it run on the
 // worker's own thread and its answers come back as the session's messages; a worker held at its
-// start waits, its context reachable, until the client lets it run; a terminated worker's session
-// closes. Each wait has a deadline.
+// start waits, its context reachable, until the client lets it run; a worker's uncaught error
+// reaches both the page and the session; a terminated worker's session closes, as does the session
+// of a worker that closes itself. Each wait has a deadline.
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,19 @@ class WorkerSessionPageTest : public WorkerFrameTest {
                               R"(,"method":"ChildContext.sendMessage","params":{"childId":")" +
                               child + R"(","text":")" + escaped_command + "\"}}");
   }
+  // Starts, with auto-connect on, a worker that throws on "throw" and closes itself on "close";
+  // gives its session's id once its script ran (empty when it did not).
+  std::string StartObedientWorker() {
+    scripts_["https://a.example/obedient.js"] =
+        "onmessage = (e) => {"
+        "  if (e.data == 'throw') throw new Error('boom from the worker');"
+        "  if (e.data == 'close') { postMessage('closing'); close(); }"
+        "};"
+        "postMessage('ready');";
+    Enable(/*hold=*/false);
+    const std::string child = StartWorker("obedient.js");
+    return !child.empty() && WaitInFrame("log[0] == 'ready'") ? child : std::string();
+  }
   void Evaluate(int id, const std::string& child, int worker_id, const std::string& expression) {
     SendToWorker(id, child,
                  R"({\"id\":)" + std::to_string(worker_id) +
@@ -131,6 +145,37 @@ TEST_F(WorkerSessionPageTest, AHeldWorkerRunsItsScriptOnlyWhenTheClientLetsIt) {
 
   SendToWorker(3, child, R"({\"id\":6,\"method\":\"Runtime.runIfWaitingForDebugger\"})");
   EXPECT_TRUE(WaitInFrame("log.length == 1 && log[0] == 'ran'"));
+}
+
+TEST_F(WorkerSessionPageTest, AWorkersUncaughtErrorReachesThePageAndTheSession) {
+  const std::string child = StartObedientWorker();
+  ASSERT_FALSE(child.empty());
+  RunInFrame(frame_, "workers[0].onerror = (e) => log.push('error: ' + e.message)");
+  SendToWorker(2, child, R"({\"id\":5,\"method\":\"Runtime.enable\"})");
+  ASSERT_FALSE(WaitForSent(R"(\"id\":5)").empty());
+
+  RunInFrame(frame_, "workers[0].postMessage('throw')");
+  const std::string thrown = WaitForSent(R"(Runtime.exceptionThrown)");
+  EXPECT_TRUE(Contains(thrown, "ChildContext.messageReceived")) << thrown;
+  EXPECT_TRUE(Contains(thrown, child)) << thrown;
+  EXPECT_TRUE(Contains(thrown, "boom from the worker")) << thrown;
+  EXPECT_TRUE(Contains(thrown, "obedient.js")) << thrown;
+  // The page still hears of it as its worker's error event.
+  EXPECT_TRUE(WaitInFrame("log.some((m) => m.includes('boom from the worker'))"))
+      << RunInFrame(frame_, "JSON.stringify(log)");
+}
+
+TEST_F(WorkerSessionPageTest, AWorkerThatClosesItselfClosesItsSession) {
+  const std::string child = StartObedientWorker();
+  ASSERT_FALSE(child.empty());
+
+  RunInFrame(frame_, "workers[0].postMessage('close')");
+  EXPECT_TRUE(Contains(WaitForSent("ChildContext.detached"), child));
+  EXPECT_TRUE(WaitInFrame("log[1] == 'closing'"));
+  // A message for it is refused, not dropped.
+  sent_.clear();
+  Evaluate(3, child, 9, "1");
+  EXPECT_TRUE(Contains(WaitForSent(R"("id":3)"), "-32000"));
 }
 
 }  // namespace

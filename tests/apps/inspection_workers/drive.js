@@ -5,11 +5,13 @@
 //
 // Starts the app with --inspection-port on a free loopback port, opens the page's socket (the
 // WebSocket client of tests/apps/inspection/drive.js) and turns auto-connect to the page's
-// workers on; then has the page start its worker. The worker must be reported as a session with
-// its script's URL, not held; a script-engine evaluation sent to that session must be answered by
-// the worker's own thread (its global's value, and no document there), wrapped in the session's
-// messages. Terminating the worker from the page closes its session, which then takes no more
-// messages. Every wait is bounded.
+// workers on; then has the page start a worker, twice. Each worker must be reported as a session
+// with its script's URL, not held; a script-engine evaluation sent to that session must be
+// answered by the worker's own thread (its global's value, and no document there), wrapped in the
+// session's messages; an error the worker throws must reach both the page (its error event) and
+// the session (as the script engine's exception notice). The first worker closes itself, the
+// second is terminated from the page: either way its session closes and then refuses messages.
+// Every wait is bounded.
 'use strict';
 const http = require('http');
 const {
@@ -69,52 +71,87 @@ async function drive(kiln, ready) {
 
   ok(await call(client, 1, 'ChildContext.setEnabled', { enabled: true, holdNewChildren: false }),
      'turning auto-connect on');
-  const started = await call(client, 2, 'Runtime.evaluate',
-                             { expression: 'start()', awaitPromise: true, returnByValue: true });
-  if (ok(started, 'starting the worker').result?.value !== 'ready') {
-    fail(`the worker did not start: ${show(started.reply)}`);
-  }
-  const attached = await nextMatching(client, started.notifications,
-                                      (message) => message.method === 'ChildContext.attached',
-                                      'the worker\'s session');
-  const { descriptor: child, held } = attached.params;
-  const workerUrl = `http://127.0.0.1:${ready.server}/worker.js`;
-  if (!child || child.url !== workerUrl || child.title !== workerUrl || held !== false) {
-    fail(`the worker's session: ${show(attached)}`);
-  }
-
-  // Evaluations sent to the session run on the worker's thread, in its own global.
-  const cases = [
-    { expression: 'self.answer', value: 42 },
-    { expression: 'typeof document + " " + typeof postMessage', value: 'undefined function' },
-  ];
-  let id = 3;
+  let id = 1;
   let workerId = 100;
-  for (const { expression, value } of cases) {
-    const text = JSON.stringify({ id: ++workerId, method: 'Runtime.evaluate',
-                                  params: { expression, returnByValue: true } });
-    const sent = await call(client, ++id, 'ChildContext.sendMessage',
-                            { childId: child.childId, text });
-    ok(sent, `sending ${expression} to the worker`);
-    const relayed = await nextMatching(client, sent.notifications, workerReply(workerId),
-                                       `the worker's answer to ${expression}`);
-    if (relayed.params.childId !== child.childId) fail(`another session answered: ${show(relayed)}`);
-    const answer = JSON.parse(relayed.params.text);
-    if (answer.result?.result?.value !== value) {
-      fail(`the worker answered ${expression} with ${show(answer)}`);
+  // How each started worker ends.
+  const endings = [
+    { how: 'closing itself', expression: 'worker.postMessage("close")' },
+    { how: 'terminated', expression: 'worker.terminate()' },
+  ];
+  for (const ending of endings) {
+    const started = await call(client, ++id, 'Runtime.evaluate',
+                               { expression: 'start()', awaitPromise: true, returnByValue: true });
+    if (ok(started, 'starting the worker').result?.value !== 'ready') {
+      fail(`the worker did not start: ${show(started.reply)}`);
+    }
+    const attached = await nextMatching(client, started.notifications,
+                                        (message) => message.method === 'ChildContext.attached',
+                                        'the worker\'s session');
+    const { descriptor: child, held } = attached.params;
+    const workerUrl = `http://127.0.0.1:${ready.server}/worker.js`;
+    if (!child || child.url !== workerUrl || child.title !== workerUrl || held !== false) {
+      fail(`the worker's session: ${show(attached)}`);
+    }
+    // Sends a command to the worker's session; gives the session's own answer, and the messages
+    // that came meanwhile.
+    const sendToWorker = async (method, params, what) => {
+      const text = JSON.stringify({ id: ++workerId, method, params });
+      const sent = await call(client, ++id, 'ChildContext.sendMessage',
+                              { childId: child.childId, text });
+      ok(sent, `sending ${what} to the worker`);
+      const relayed = await nextMatching(client, sent.notifications, workerReply(workerId),
+                                         `the worker's answer to ${what}`);
+      if (relayed.params.childId !== child.childId) {
+        fail(`another session answered: ${show(relayed)}`);
+      }
+      return JSON.parse(relayed.params.text);
+    };
+
+    // Evaluations sent to the session run on the worker's thread, in its own global.
+    const cases = [
+      { expression: 'self.answer', value: 42 },
+      { expression: 'typeof document + " " + typeof postMessage', value: 'undefined function' },
+    ];
+    for (const { expression, value } of cases) {
+      const answer = await sendToWorker('Runtime.evaluate', { expression, returnByValue: true },
+                                        expression);
+      if (answer.result?.result?.value !== value) {
+        fail(`the worker answered ${expression} with ${show(answer)}`);
+      }
+    }
+
+    // The worker's uncaught error: the page hears its error event, the session the exception.
+    await sendToWorker('Runtime.enable', {}, 'Runtime.enable');
+    const thrown = await call(client, ++id, 'Runtime.evaluate',
+                              { expression: 'throwInWorker()', awaitPromise: true,
+                                returnByValue: true });
+    const heard = ok(thrown, 'having the worker throw').result?.value;
+    if (typeof heard !== 'string' || !heard.includes('boom from the worker')) {
+      fail(`the page heard of the worker's error as ${show(thrown.reply)}`);
+    }
+    const exception = await nextMatching(client, thrown.notifications, (message) => {
+      if (message.method !== 'ChildContext.messageReceived') return false;
+      return JSON.parse(message.params.text).method === 'Runtime.exceptionThrown';
+    }, 'the worker\'s exception notice');
+    const details = JSON.parse(exception.params.text).params.exceptionDetails;
+    if (exception.params.childId !== child.childId ||
+        !show(details).includes('boom from the worker') || details.url !== workerUrl) {
+      fail(`the worker's exception notice: ${show(exception)}`);
+    }
+
+    // The worker ends: the session closes and takes nothing more.
+    const ended = await call(client, ++id, 'Runtime.evaluate', { expression: ending.expression });
+    ok(ended, `ending the worker by ${ending.how}`);
+    const detached = await nextMatching(client, ended.notifications,
+                                        (message) => message.method === 'ChildContext.detached',
+                                        `the session of a worker ${ending.how} to close`);
+    if (detached.params.childId !== child.childId) fail(`closed: ${show(detached)}`);
+    const late = await call(client, ++id, 'ChildContext.sendMessage',
+                            { childId: child.childId, text: '{"id":1,"method":"Runtime.enable"}' });
+    if (late.reply?.error?.code !== -32000) {
+      fail(`the closed session of a worker ${ending.how} took a message: ${show(late)}`);
     }
   }
-
-  // The page ends its worker: the session closes and takes nothing more.
-  const ended = await call(client, ++id, 'Runtime.evaluate', { expression: 'worker.terminate()' });
-  ok(ended, 'terminating the worker');
-  const detached = await nextMatching(client, ended.notifications,
-                                      (message) => message.method === 'ChildContext.detached',
-                                      'the worker\'s session to close');
-  if (detached.params.childId !== child.childId) fail(`closed: ${show(detached)}`);
-  const late = await call(client, ++id, 'ChildContext.sendMessage',
-                          { childId: child.childId, text: '{"id":1,"method":"Runtime.enable"}' });
-  if (late.reply?.error?.code !== -32000) fail(`a closed session took a message: ${show(late)}`);
 
   client.destroy();
   await new Promise((resolve, reject) => {

@@ -1,7 +1,9 @@
 // A page for an outside inspection client (tests/apps/inspection_workers/drive.js) to reach the
 // dedicated worker of. The app's loopback server serves the page and /worker.js; the page starts
-// the worker when the client evaluates `start()` in it (which answers once the worker's script
-// ran), and says in its console what the worker posts. /quit ends the app.
+// a worker when the client evaluates `start()` in it (which answers once the worker's script
+// ran), and says in its console what the worker posts. `throwInWorker()` has the worker throw and
+// answers with the error event the page heard; posting "close" has the worker close itself.
+// /quit ends the app.
 'use strict';
 const http = require('http');
 const { app } = process._linkedBinding('application');
@@ -19,8 +21,19 @@ const kPage = '<!doctype html><title>Workers</title><p>workers</p>' +
               '      resolve(event.data);' +
               '    };' +
               '  });' +
+              '}' +
+              'function throwInWorker() {' +
+              '  return new Promise((resolve) => {' +
+              '    worker.onerror = (event) => resolve("page heard " + event.message);' +
+              '    worker.postMessage("throw");' +
+              '  });' +
               '}</script>';
-const kWorker = 'self.answer = 6 * 7; postMessage("ready");';
+const kWorker = 'self.answer = 6 * 7;' +
+                'onmessage = (event) => {' +
+                '  if (event.data === "throw") throw new Error("boom from the worker");' +
+                '  if (event.data === "close") close();' +
+                '};' +
+                'postMessage("ready");';
 
 const kept = [];
 const server = http.createServer((request, response) => {
