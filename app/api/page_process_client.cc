@@ -158,9 +158,11 @@ uint32_t PageProcessClient::BackgroundColour() const {
 }
 
 void PageProcessClient::ApplyBackgroundColour(runtime_base::DocumentFrame* frame) {
-  runtime_base::TextView* view = frame->page()->view();
-  if (view == nullptr) return;
-  view->SetBaseBackgroundColor(BackgroundColour());
+  const uint32_t colour = BackgroundColour();
+  if (runtime_base::TextView* view = frame->page()->view()) view->SetBaseBackgroundColor(colour);
+  if (runtime_base::EngineView* view = frame->page()->engine_view()) {
+    view->SetBaseBackgroundColor(colour);
+  }
 }
 
 std::optional<int32_t> PageProcessClient::FilterRequest(std::string_view address) const {

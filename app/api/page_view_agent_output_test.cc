@@ -409,7 +409,7 @@ TEST_F(PageViewPrintingTest, APageProcessKilledBetweenPagesFailsTheOutput) {
   // Seventy lines: two pages on the default printer's paper.
   Text(
       "view.navigate('data:text/html,<title>long</title>' + "
-      "Array.from({length: 70}, (_, i) => 'line ' + i).join('%0A'))");
+      "Array.from({length: 70}, (_, i) => '<div>line ' + i + '</div>').join(''))");
   runtime_base::HostedPageContents* contents = view->contents();
   ASSERT_TRUE(WaitFor([&] { return contents->title() == u"long" && !contents->is_loading(); }));
   Text("view.print({direct: true}, hear('killed'))");

@@ -503,8 +503,9 @@ namespace {
 
 // The view's document painted into `list`, moved back by `scroll` (the canvas colour fills the
 // view's size either way).
-void PaintDocumentInto(const FrameView& view, IntPoint scroll, gfx2d::DisplayList* list,
-                       const gfx2d::IntRect& canvas) {
+void PaintDocumentInto(
+    const FrameView& view, IntPoint scroll, gfx2d::DisplayList* list, const gfx2d::IntRect& canvas,
+    const runtime_base::BackgroundPainting& backgrounds = runtime_base::BackgroundPainting()) {
   const LayoutNode* layout_view =
       view.document() != nullptr ? view.document()->layout_view() : nullptr;
   runtime_base::SetLayerImagePainter(&PaintLayerImage);
@@ -521,7 +522,7 @@ void PaintDocumentInto(const FrameView& view, IntPoint scroll, gfx2d::DisplayLis
   runtime_base::PaintLayoutTree(
       layout_view,
       layout_view != nullptr ? CanvasRootsOf(*layout_view) : runtime_base::CanvasRoots(), canvas,
-      list, scroll.x, scroll.y);
+      list, scroll.x, scroll.y, backgrounds);
   g_painting_view = nullptr;
   runtime_base::SetPaintedSelectionEnds(nullptr);
   // The caret over the document, where the frame's selection shows one.
@@ -542,18 +543,30 @@ base::RefPtr<gfx2d::DisplayList> PaintViewDocument(const FrameView& view) {
 }
 
 base::RefPtr<gfx2d::DisplayList> PaintViewDocumentUnscrolled(const FrameView& view) {
+  return view.PaintWithContext({0, 0, view.size().width, view.size().height});
+}
+
+base::RefPtr<gfx2d::DisplayList> PaintViewDocumentPage(
+    const FrameView& view, const gfx2d::IntRect& page,
+    const runtime_base::BackgroundPainting& backgrounds) {
   auto list = base::MakeRefCounted<gfx2d::DisplayList>();
-  PaintDocumentInto(view, {0, 0}, list.get(), {0, 0, view.size().width, view.size().height});
+  PaintDocumentInto(view, {page.x, page.y}, list.get(), {0, 0, page.width, page.height},
+                    backgrounds);
   list->Finalize();
   return list;
 }
 
-base::RefPtr<gfx2d::DisplayList> PaintViewDocumentPage(const FrameView& view,
-                                                       const gfx2d::IntRect& page) {
-  auto list = base::MakeRefCounted<gfx2d::DisplayList>();
-  PaintDocumentInto(view, {page.x, page.y}, list.get(), {0, 0, page.width, page.height});
-  list->Finalize();
-  return list;
+base::RefPtr<gfx2d::DisplayList> FrameView::PaintWithContext() const {
+  return PaintViewDocument(*this);
+}
+
+base::RefPtr<gfx2d::DisplayList> FrameView::PaintWithContext(const gfx2d::IntRect& area) const {
+  return PaintViewDocumentPage(*this, area, runtime_base::BackgroundPainting());
+}
+
+base::RefPtr<gfx2d::DisplayList> FrameView::PaintWithContext(
+    const gfx2d::IntRect& area, const runtime_base::BackgroundPainting& backgrounds) const {
+  return PaintViewDocumentPage(*this, area, backgrounds);
 }
 
 std::string LayoutRecordOfView(const FrameView& view) {

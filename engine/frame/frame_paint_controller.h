@@ -23,6 +23,10 @@
 #include "base/memory/ref_counted_object.h"
 #include "gfx2d/display_list.h"
 
+namespace runtime_base {
+struct BackgroundPainting;
+}  // namespace runtime_base
+
 namespace engine {
 
 class FrameView;
@@ -57,9 +61,11 @@ base::RefPtr<gfx2d::DisplayList> PaintViewDocument(const FrameView& view);
 // images of parts of the document are cut from).
 base::RefPtr<gfx2d::DisplayList> PaintViewDocumentUnscrolled(const FrameView& view);
 // The part of the document inside `page` (document coordinates, as a printed page cuts it) moved
-// to the list's origin, the canvas colour filling the page; no scrollbars.
-base::RefPtr<gfx2d::DisplayList> PaintViewDocumentPage(const FrameView& view,
-                                                       const gfx2d::IntRect& page);
+// to the list's origin, the canvas colour filling the page; no scrollbars. `backgrounds` says
+// whether the boxes' backgrounds are drawn and what lies under the canvas colour.
+base::RefPtr<gfx2d::DisplayList> PaintViewDocumentPage(
+    const FrameView& view, const gfx2d::IntRect& page,
+    const runtime_base::BackgroundPainting& backgrounds);
 
 // The layout of the view's document as the paint step draws it, as JSON text (see
 // runtime_base::LayoutRecordJson): box and line-box rectangles in view pixels with their colours.

@@ -700,6 +700,18 @@ class FrameView {
   // Printing ended: the layout root follows the view's size again (laid out at the next layout).
   void EndLayoutForPrinting();
 
+  // --- Painting (frame_paint_controller.cc) ---
+  // The document's paint as last laid out, recorded into a new finalized list. Without an area:
+  // what the view shows (scrolled, with its scrollbars), as its paint step records it. With one:
+  // the part of the document inside `area` (document coordinates, the scroll offset left out)
+  // moved to the list's origin, without scrollbars, as images of the document and printed pages
+  // cut it; `backgrounds` says whether the boxes' backgrounds are drawn (a print may leave them
+  // out) and what lies under the canvas colour.
+  base::RefPtr<gfx2d::DisplayList> PaintWithContext() const;
+  base::RefPtr<gfx2d::DisplayList> PaintWithContext(const gfx2d::IntRect& area) const;
+  base::RefPtr<gfx2d::DisplayList> PaintWithContext(
+      const gfx2d::IntRect& area, const runtime_base::BackgroundPainting& backgrounds) const;
+
   // --- Auto-size (frame_view_auto_size.cc) ---
   // The view sizes itself to its document between `minimum` and `maximum` before each layout
   // (FrameAutoSizer); the layout size follows the view's size. The sizes come from the embedder:

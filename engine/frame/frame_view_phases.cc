@@ -155,7 +155,7 @@ void FrameView::RunPaint() {
 
 void FrameView::FinishPaintStep() {
   EnsurePaintListBuilder();
-  paint_controller_->CommitDisplayList(PaintViewDocument(*this));
+  paint_controller_->CommitDisplayList(PaintWithContext());
   // The view's root layer is what the view painted.
   LayoutCompositor::DidPaintView(*this);
   RecordPaintTimings(*paint_controller_);

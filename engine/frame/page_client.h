@@ -84,6 +84,14 @@ class PageClient {
   // default), and a script of `frame` asking to move or size it (ignored by default).
   virtual runtime_base::HostWindowRect WindowRect() { return {}; }
   virtual void SetWindowRect(const runtime_base::HostWindowRect& rect, InProcessFrame& frame) {}
+  // `rect` in the viewport of `view` (a local root's view) as it lies on the screen. By default
+  // the viewport fills the window unscaled: the rectangle moved by the window's corner (saturated
+  // to the integer range).
+  virtual IntRect ViewportToScreen(const IntRect& rect, const FrameView& view) {
+    const runtime_base::HostWindowRect window = WindowRect();
+    return IntRect{SaturatedSum(rect.x, window.x), SaturatedSum(rect.y, window.y), rect.width,
+                   rect.height};
+  }
   // The modal dialogs of `frame`'s scripts. By default none shows and each is answered as a user
   // who dismissed it: a confirm is refused, a prompt cancelled. Before a prompt opens the client
   // is asked whether a dialog of `kind` (kModalDialogPrompt) may open now for the page's top
@@ -129,6 +137,12 @@ class PageClient {
   virtual bool OpenLinkInNewWindow(InProcessFrame& frame, const std::string& url,
                                    const std::u16string& name) {
     return false;
+  }
+
+ private:
+  static int32_t SaturatedSum(int32_t a, int32_t b) {
+    const int64_t sum = static_cast<int64_t>(a) + b;
+    return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<int32_t>(sum);
   }
 };
 

@@ -10,7 +10,9 @@
 // lists the page's animations and controls them through clones; the trace capture agent names and
 // announces captures; the breakpoint agent pauses the page's script on watched node changes and
 // callbacks; the compositing layer agent shows the layers of the page's views and snapshots of
-// their paint. Other domains are answered as the router answers an unknown one.
+// their paint; the touch injection agent hands the tool's touches to the page as its input; the
+// instance count agent counts the process's live documents, nodes and script listeners. Other
+// domains are answered as the router answers an unknown one.
 #include "engine/inspector/page_inspection_session.h"
 
 #include <stdint.h>
@@ -43,6 +45,7 @@
 #include "engine/inspector/frame_resources.h"
 #include "engine/inspector/frame_tree_agent.h"
 #include "engine/inspector/inspection_connection.h"
+#include "engine/inspector/instance_count_agent.h"
 #include "engine/inspector/inspection_probes.h"
 #include "engine/inspector/main_thread_script_debugger_host.h"
 #include "engine/inspector/node_tree_agent.h"
@@ -53,6 +56,7 @@
 #include "engine/inspector/resource_traffic_agent.h"
 #include "engine/inspector/script_debugger.h"
 #include "engine/inspector/timeline_trace_hooks.h"
+#include "engine/inspector/touch_injection_agent.h"
 #include "engine/inspector/trace_capture_agent.h"
 #include "engine/inspector/worker_session_agent.h"
 
@@ -252,6 +256,8 @@ class FrameInspectionSession final : public PageInspectionSession,
     connection_.AddAgent(&worker_session_agent_);
     connection_.AddAgent(&breakpoint_agent_);
     connection_.AddAgent(&compositing_layer_agent_);
+    connection_.AddAgent(&touch_injection_agent_);
+    connection_.AddAgent(&instance_count_agent_);
     // The page's loads, parsing and script calls leave timeline events whenever a trace records
     // the timeline category.
     timeline_hooks_.Attach(&instrumenting_agents_);
@@ -342,6 +348,10 @@ class FrameInspectionSession final : public PageInspectionSession,
   // watched callback is about to run.
   BreakpointAgent breakpoint_agent_{v8::Isolate::TryGetCurrent(), &node_tree_agent_,
                                     connection_.script_debugger()};
+  // Hands the tool's touches to the root frame's touch handling.
+  TouchInjectionAgent touch_injection_agent_{&frames_};
+  // Counts the process's live documents, nodes and script listeners.
+  InstanceCountAgent instance_count_agent_;
   TimelineTraceHooks timeline_hooks_;
   // The layers of the page's frame views, their paints and snapshots of them.
   CompositingLayerAgent compositing_layer_agent_{&frames_};

@@ -42,8 +42,11 @@ enum class AgentKind : int32_t {
   // Not an agent: the timeline trace hooks of a page.
   kTimelineHooks = 10,
   kCompositingLayer = 11,
+  // Agents that watch nothing: their sets stay empty.
+  kTouchInjection = 12,
+  kInstanceCount = 13,
 };
-inline constexpr int32_t kAgentKindCount = 12;
+inline constexpr int32_t kAgentKindCount = 14;
 
 class InstrumentingAgents {
  public:

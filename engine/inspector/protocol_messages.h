@@ -135,6 +135,17 @@ inline constexpr char kNoReplayImageMessage[] = "the snapshot gives no image";
 inline constexpr char kBreakpointNeedsNameMessage[] = "a breakpoint needs an event name";
 inline constexpr char kUnknownNodeBreakpointKindMessage[] = "unknown node breakpoint kind: ";
 
+// The touch injection agent's answers (kServerErrorCode); the kind or state given follows the
+// first two.
+inline constexpr char kUnknownTouchKindMessage[] = "unknown touch event type: ";
+inline constexpr char kUnknownTouchStateMessage[] = "unknown touch point state: ";
+inline constexpr char kNegativeTouchIdMessage[] = "a touch point id must not be negative";
+inline constexpr char kMixedTouchIdsMessage[] = "either every touch point has an id or none has";
+inline constexpr char kTouchIdRangeMessage[] =
+    "a touch point id must be a finite number below 2147483648";
+inline constexpr char kTouchTimestampMessage[] = "the timestamp must be a number";
+inline constexpr char kNoTouchTargetMessage[] = "the page shows no document to touch";
+
 // kMethodNotFoundPrefix, the method, kMethodNotFoundSuffix.
 RefString MethodNotFoundMessage(const RefString& method);
 

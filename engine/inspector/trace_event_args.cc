@@ -32,8 +32,6 @@ namespace {
 
 namespace keys = trace_keys;
 
-LiveInstanceCountReader g_count_reader = nullptr;
-
 void SetText(TraceArgsDictionary* data, const char* key, const RefString& text) {
   // A null text is written as the empty text: the writer has no null text of its own.
   const std::string utf8 = text.IsNull() ? std::string() : RefStringToUtf8(text);
@@ -93,8 +91,6 @@ double Pixels(runtime_base::SubpixelLength length) {
 bool OnMainThread() { return runtime_base::IsMainThread(); }
 
 }  // namespace
-
-void SetLiveInstanceCountReader(LiveInstanceCountReader reader) { g_count_reader = reader; }
 
 void AddQuadToTraceArgs(TraceArgsDictionary* data, const char* key, const FloatQuad& quad) {
   data->BeginList(key);
@@ -512,12 +508,8 @@ std::unique_ptr<TraceArgsDictionary> BuildFunctionCallTraceArgs(const ExecutionC
 std::unique_ptr<TraceArgsDictionary> BuildCountersTraceArgs() {
   auto data = std::make_unique<TraceArgsDictionary>();
   if (OnMainThread()) {
-    static constexpr struct {
-      const char* key;
-      int32_t kind;
-    } kCounts[] = {{"documents", 1}, {"nodes", 7}, {"jsEventListeners", 3}};
-    for (const auto& count : kCounts) {
-      data->SetInt(count.key, g_count_reader != nullptr ? g_count_reader(count.kind) : 0);
+    for (const LiveInstanceCountKey& count : kLiveInstanceCountKeys) {
+      data->SetInt(count.key, runtime_base::ReadInstanceCounter(count.kind));
     }
   }
   double used = 0;

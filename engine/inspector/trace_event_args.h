@@ -32,6 +32,7 @@
 #include "engine/frame/frame_trace_args.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/layout/subpixel_geometry.h"
+#include "runtime_base/trace/instance_counters.h"
 
 namespace base {
 struct TraceCategory;
@@ -150,10 +151,16 @@ std::unique_ptr<TraceArgsDictionary> BuildAnimationTraceArgs(const Animation& an
 std::unique_ptr<TraceArgsDictionary> BuildParseMarkupTraceArgs(Document* document,
                                                                int32_t start_line);
 
-// Where the live-instance counts of BuildCountersTraceArgs come from: the count of instances of
-// `kind` (1, 7 and 3 are written). Null (the default) counts nothing.
-using LiveInstanceCountReader = int32_t (*)(int32_t kind);
-void SetLiveInstanceCountReader(LiveInstanceCountReader reader);
+// The live-instance counters (runtime_base/trace/instance_counters.h) that BuildCountersTraceArgs
+// writes and the instance count agent answers, in their order, each under its key.
+struct LiveInstanceCountKey {
+  const char* key;
+  int32_t kind;
+};
+inline constexpr LiveInstanceCountKey kLiveInstanceCountKeys[] = {
+    {"documents", runtime_base::kDocumentInstances},
+    {"nodes", runtime_base::kNodeInstances},
+    {"scriptListeners", runtime_base::kScriptListenerInstances}};
 
 }  // namespace engine
 

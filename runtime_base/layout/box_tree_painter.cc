@@ -47,8 +47,19 @@ uint32_t WithVisitedColor(const ComputedStyle& style, uint32_t unvisited, uint32
   return (visited & 0x00FFFFFF) | (unvisited & 0xFF000000);
 }
 
+// How the paint under way treats backgrounds (null: as the screen shows them).
+const BackgroundPainting* g_background_painting = nullptr;
+
+// Whether the paint under way leaves the background of a box of `style` out: a print without
+// backgrounds does, unless the style asks for exact colours in print.
+bool BackgroundLeftOut(const ComputedStyle& style) {
+  if (g_background_painting == nullptr || g_background_painting->backgrounds) return false;
+  constexpr uint32_t kExactPrintColorsBit = 1u << 13;
+  return (style.inherited_extra().bits_b & kExactPrintColorsBit) == 0;
+}
+
 uint32_t BackgroundColorOfStyle(const ComputedStyle* style) {
-  if (style == nullptr) return kTransparentColor;
+  if (style == nullptr || BackgroundLeftOut(*style)) return kTransparentColor;
   return WithVisitedColor(
       *style, style->layers().color.Resolve(style->font().color),
       style->extra().visited_colors[kVisitedBackgroundColor].Resolve(style->font().visited_color));
@@ -221,6 +232,7 @@ void BorderSides(const ComputedStyle& style, const gfx2d::IntRect& rect, SidePai
 LayerImagePainter g_layer_image_painter = nullptr;
 
 bool HasLayerImage(const ComputedStyle& style) {
+  if (BackgroundLeftOut(style)) return false;
   for (const LayerRecord* layer = &style.layers().first; layer != nullptr; layer = layer->next()) {
     if (layer->image != nullptr) return true;
   }
@@ -1849,6 +1861,7 @@ void DrawLayerChain(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
 // The box's background colour and layer images.
 void DrawBoxBackground(const LayoutNodeBase& box, const gfx2d::IntRect& rect,
                        const BackgroundSetting& setting, gfx2d::Canvas* canvas) {
+  if (BackgroundLeftOut(*box.style())) return;
   DrawLayerChain(box, rect, setting, box.style()->layers().first, BackgroundColorOf(box), false,
                  canvas);
 }
@@ -2852,16 +2865,31 @@ bool SelectedTextRange(const LayoutNodeBase& node, int32_t length, const Painted
 
 void PaintLayoutTree(const LayoutNodeBase* tree_root, const CanvasRoots& roots,
                      const gfx2d::IntRect& canvas_rect, gfx2d::DisplayList* list, int32_t scroll_x,
-                     int32_t scroll_y) {
-  // The canvas: white under the colour it takes, so a translucent root colour shows over white
-  // as it would over an empty window.
-  const uint32_t canvas_color = CanvasBackgroundColor(roots);
+                     int32_t scroll_y, const BackgroundPainting& backgrounds) {
+  // Kept for the walk below; a paint nested in it (an image of a document) brings back the
+  // setting of the paint around it when it ends.
+  struct SettingScope {
+    explicit SettingScope(const BackgroundPainting* setting) : saved(g_background_painting) {
+      g_background_painting = setting;
+    }
+    ~SettingScope() { g_background_painting = saved; }
+    const BackgroundPainting* const saved;
+  } scope(&backgrounds);
+  // The canvas: the base colour (white on paper without backgrounds) under the colour it takes,
+  // so a translucent root colour shows over it as it would over an empty window.
+  const uint32_t base_color = backgrounds.backgrounds ? backgrounds.base_color : kWhiteColor;
+  const LayoutNodeBase* canvas_source = CanvasSourceBox(roots);
+  const uint32_t canvas_color =
+      canvas_source != nullptr ? BackgroundColorOf(*canvas_source) : kTransparentColor;
   if (!canvas_rect.IsEmpty()) {
     gfx2d::PictureRecorder recorder;
     gfx2d::Canvas* canvas = recorder.BeginRecording(canvas_rect.ToRect());
-    if ((canvas_color >> 24) != 0xFF)
-      canvas->DrawRect(canvas_rect.ToRect(), gfx2d::Paint(kWhiteColor));
-    canvas->DrawRect(canvas_rect.ToRect(), gfx2d::Paint(canvas_color));
+    if ((canvas_color >> 24) != 0xFF) {
+      canvas->DrawRect(canvas_rect.ToRect(), gfx2d::Paint(base_color));
+    }
+    if (!IsTransparent(canvas_color)) {
+      canvas->DrawRect(canvas_rect.ToRect(), gfx2d::Paint(canvas_color));
+    }
     if (tree_root != nullptr) {
       DrawCanvasLayers(*tree_root, roots, canvas_rect, SubpixelPair::FromInt(scroll_x, scroll_y),
                        canvas);

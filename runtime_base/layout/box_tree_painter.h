@@ -77,6 +77,16 @@ struct CanvasRoots {
 // colour that shows or a layer image), else the body box's; white where that is transparent.
 uint32_t CanvasBackgroundColor(const CanvasRoots& roots);
 
+// How a paint treats backgrounds. The screen's paint takes the defaults. A print that leaves
+// backgrounds out sets `backgrounds` false: the boxes' background colours and images are not
+// drawn (save those of boxes whose style asks for exact colours in print), and the canvas is
+// white. `base_color` lies under a canvas colour that does not cover it (the view's own colour,
+// where the document gives none).
+struct BackgroundPainting {
+  bool backgrounds = true;
+  uint32_t base_color = 0xFFFFFFFFu;
+};
+
 // Appends the tree's paint to `list` (which must have no open range); `canvas_rect` is the area
 // the canvas colour fills. A null `tree_root` paints the canvas alone. The list is left
 // unfinalized, so callers may add to it. The tree is painted moved back by (`scroll_x`,
@@ -84,7 +94,8 @@ uint32_t CanvasBackgroundColor(const CanvasRoots& roots);
 // transformed ancestor takes, stay where they are.
 void PaintLayoutTree(const LayoutNodeBase* tree_root, const CanvasRoots& roots,
                      const gfx2d::IntRect& canvas_rect, gfx2d::DisplayList* list,
-                     int32_t scroll_x = 0, int32_t scroll_y = 0);
+                     int32_t scroll_x = 0, int32_t scroll_y = 0,
+                     const BackgroundPainting& backgrounds = BackgroundPainting());
 
 // The area of one part of an inline box on one line of a block: its border box there, as the
 // line's InlineBoxFragment keeps it. `first` and `last` say whether the part holds the box's start

@@ -189,6 +189,8 @@ DocumentFrame::DocumentFrame(DocumentPage* page, DocumentFrame* parent, int32_t 
     engine_frame_ = parent_->engine_frame_->AppendChild(this);
   }
   calls_.set_engine_frame(engine_frame_);
+  // The document engine's frame prints the document, as it shows it.
+  page_frame_.set_printed_frame(engine_frame_);
   // The page's input arrives at its main frame and goes to the page's view.
   if (parent_ == nullptr) {
     observers_.push_back(std::make_unique<PageInputRouter>(&page_frame_, page_->engine_view()));

@@ -9,8 +9,9 @@
 //
 // The document engine shows the documents: it registers its view factory at start-up, before
 // the pages are made (a page made without it is a fatal trap). A page has an engine view and each
-// frame an engine frame (runtime_base/page/engine_view.h), and each frame also a text frame of
-// runtime_base/page/text_page.h, which prints its document's text. A commit releases the frame's
+// frame an engine frame (runtime_base/page/engine_view.h), which also prints the frame's document
+// (the page frame's printed frame), and each frame a text frame of runtime_base/page/text_page.h,
+// which keeps its document's text for the page-side controllers. A commit releases the frame's
 // children and its old context (observers hear WillReleaseScriptContext first) and hands the
 // bytes to the engine frame, which decodes, parses and runs them and reports back: the new
 // context (observers hear DidCreateScriptContext before any script runs; then the context gets

@@ -14,11 +14,12 @@
 //
 // The document engine implements them with its frames and frame views and registers its factory
 // at start-up (SetEngineViewFactory); without one EngineView::Create makes the simple text page of
-// runtime_base/page/text_page.h, which also stays for printing. Only the engine's frames show
-// documents (ShowsDocuments): CommitDocument decodes the bytes by their MIME type and charset,
-// parses them, runs the document's scripts and tells the frame client of the document's context,
-// fetches, frame elements, title, console messages and the end of the load. Main thread of the
-// page process. A view owns its frames; clients are not owned and must outlive what they serve.
+// runtime_base/page/text_page.h, which keeps a frame's text for the page-side controllers. Only
+// the engine's frames show documents (ShowsDocuments): CommitDocument decodes the bytes by their
+// MIME type and charset, parses them, runs the document's scripts and tells the frame client of
+// the document's context, fetches, frame elements, title, console messages and the end of the
+// load. Main thread of the page process. A view owns its frames; clients are not owned and must
+// outlive what they serve.
 
 #ifndef RUNTIME_BASE_PAGE_ENGINE_VIEW_H_
 #define RUNTIME_BASE_PAGE_ENGINE_VIEW_H_
@@ -375,6 +376,10 @@ class EngineView {
   // draw the page's backgrounds.
   virtual void SetPrintingViewFlag(bool value) = 0;
   virtual bool printing_view_flag() const = 0;
+  // The colour (ARGB) shown where the page's documents draw nothing; opaque white by default
+  // (a view without documents keeps it).
+  virtual void SetBaseBackgroundColor(uint32_t color) {}
+  virtual uint32_t base_background_color() const { return 0xFFFFFFFFu; }
 
   virtual void ApplyPreferences(const EnginePreferences& preferences) = 0;
   virtual const EnginePreferences& preferences() const = 0;

@@ -37,6 +37,12 @@ class PageFrame final : public FrameMessageObserver {
   bool OnMessageReceived(const HostMessage& message) override;
 
   EngineFrame* engine_frame() const { return engine_frame_; }
+  // The engine frame that prints the frame's document: the one set here (not owned; it must
+  // outlive this object, or be set back to null first), else the engine frame.
+  EngineFrame* printed_frame() const {
+    return printed_frame_ != nullptr ? printed_frame_ : engine_frame_;
+  }
+  void set_printed_frame(EngineFrame* frame) { printed_frame_ = frame; }
   // True when the engine frame is its view's main frame.
   bool IsMainFrame() const;
 
@@ -51,6 +57,7 @@ class PageFrame final : public FrameMessageObserver {
   friend class FrameObserver;
 
   EngineFrame* const engine_frame_;
+  EngineFrame* printed_frame_ = nullptr;
   std::vector<FrameObserver*> observers_;
 };
 
@@ -76,6 +83,7 @@ class FrameObserver : public HostMessageSender {
   PageFrame* frame() const { return frame_; }
   int32_t routing_id() const { return frame_->routing_id(); }
   EngineFrame* engine_frame() const { return frame_->engine_frame(); }
+  EngineFrame* printed_frame() const { return frame_->printed_frame(); }
   // The engine preferences of the frame's view.
   const EnginePreferences& engine_preferences() const;
 

@@ -102,8 +102,8 @@ class TextView final : public EngineView {
 
   EngineViewClient* client() { return client_; }
   // The colour (ARGB) shown where the page draws nothing; opaque white by default.
-  void SetBaseBackgroundColor(uint32_t color) { base_background_color_ = color; }
-  uint32_t base_background_color() const { return base_background_color_; }
+  void SetBaseBackgroundColor(uint32_t color) override { base_background_color_ = color; }
+  uint32_t base_background_color() const override { return base_background_color_; }
 
  private:
   explicit TextView(EngineViewClient* client) : client_(client) {}

@@ -69,11 +69,11 @@ bool FramePrinter::OnMessageReceived(const runtime_base::HostMessage& message) {
   }
 }
 
-void FramePrinter::OnScriptPrint() { Print(engine_frame(), nullptr, false, false, u""); }
+void FramePrinter::OnScriptPrint() { Print(printed_frame(), nullptr, false, false, u""); }
 
 void FramePrinter::OnPrintFrame(bool silent, bool view_flag, const std::u16string& device_name) {
   if (nesting_level_ > 1) return;
-  Print(engine_frame(), nullptr, silent, view_flag, device_name);
+  Print(printed_frame(), nullptr, silent, view_flag, device_name);
 }
 
 void FramePrinter::OnPrintingDone(bool success) {

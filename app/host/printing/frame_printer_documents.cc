@@ -14,7 +14,7 @@ namespace app {
 
 void FramePrinter::OnDocumentRequest(const base::ValueDictionary& job_settings) {
   if (nesting_level_ > 1) return;
-  document_context_.Initialize(engine_frame());
+  document_context_.Initialize(printed_frame());
   runtime_base::EngineFrame* frame = document_context_.source_frame().GetFrame();
   if (frame == nullptr) {
     DidFinishPrinting(kPrintDocumentFailed);

@@ -16,6 +16,7 @@
 #include "engine/bindings/support/script_forbidden_counter.h"
 #include "engine/heap/gc_root_handle.h"
 #include "runtime_base/heap/gc_thread_data.h"
+#include "runtime_base/trace/instance_counters.h"
 
 namespace engine {
 namespace internal {
@@ -44,7 +45,6 @@ namespace {
 
 using internal::ListenerLink;
 
-std::atomic<int64_t> g_listener_count{0};
 std::atomic<const ScriptEventListenerHooks*> g_hooks{nullptr};
 std::atomic<ScriptTerminatedHandler> g_terminated_handler{nullptr};
 
@@ -117,13 +117,16 @@ ScriptEventListener::ScriptEventListener(bool is_attribute, v8::Local<v8::Contex
       world_(&ScriptContextState::FromContext(context)->world()),
       isolate_(context->GetIsolate()) {
   if (runtime_base::IsMainThread()) {
-    g_listener_count.fetch_add(1, std::memory_order_relaxed);
+    counted_ = true;
+    runtime_base::RaiseInstanceCounter(runtime_base::kScriptListenerInstances);
   } else {
     worker_global_ = ResolveScriptContextOwner(context);
   }
 }
 
-ScriptEventListener::~ScriptEventListener() = default;
+ScriptEventListener::~ScriptEventListener() {
+  if (counted_) runtime_base::LowerInstanceCounter(runtime_base::kScriptListenerInstances);
+}
 
 void ScriptEventListener::Attach(ListenerLink* link) {
   link_ = link;
@@ -272,6 +275,8 @@ ScriptEventListener* GetScriptEventListener(v8::Local<v8::Context> context,
   return GetOrCreateOtherGlobalListener(value, is_attribute, context);
 }
 
-int64_t ScriptEventListenerCount() { return g_listener_count.load(std::memory_order_relaxed); }
+int64_t ScriptEventListenerCount() {
+  return runtime_base::ReadInstanceCounter(runtime_base::kScriptListenerInstances);
+}
 
 }  // namespace engine

@@ -18,7 +18,7 @@
 // made for, through the registration hook the worker layer installs (without one, by the root
 // handle as on the main thread). Two classes exist, one for contexts whose global is a window and
 // one for every other global. Listeners are made and used on one thread, the thread of their
-// engine instance; construction on the main thread counts them process-wide.
+// engine instance; those made on the main thread are counted process-wide while they live.
 //
 // Running a listener (HandleEvent) calls the function, or the object's handleEvent method, in the
 // script object's own context with the event's wrapper as the one argument; a function's receiver
@@ -97,6 +97,8 @@ class ScriptEventListener : public EventListener {
   PlainRefPointer<ScriptWorld> world_;
   v8::Isolate* isolate_;
   ExecutionContext* worker_global_ = nullptr;
+  // Made on the main thread: the live-instance counter of script listeners counts it.
+  bool counted_ = false;
   // Note: the script object's weak handle lives in the link, which the script engine's weak
   // callback frees, so that a listener finalized after its engine instance touches no handle.
   internal::ListenerLink* link_ = nullptr;
@@ -149,7 +151,8 @@ ScriptEventListener* GetOrCreateWindowGlobalListener(v8::Local<v8::Value> value,
 ScriptEventListener* GetOrCreateOtherGlobalListener(v8::Local<v8::Value> value, bool is_attribute,
                                                     v8::Local<v8::Context> context);
 
-// Listeners constructed on the main thread so far.
+// Listeners made on the main thread and not yet destroyed (the live-instance counter of script
+// listeners).
 int64_t ScriptEventListenerCount();
 
 }  // namespace engine

@@ -85,6 +85,61 @@ TEST(StyleRuleParserTest, RepeatedCustomPropertyNamesKeepTheirOwnValues) {
             "style .c\n  --\\u00E9b-x = 7\n  --ab-x = 8\n");
 }
 
+// Declarations of one sheet whose values are kept as tokens (custom properties, values with
+// var()) share their values when their property (and importance) and tokens are the same; any
+// difference a value could show keeps them apart: another name or property, another token, a
+// number written with a fraction, a hash that is no identifier, a unit's case. Whitespace before
+// a value, and after a custom property's, is no part of it.
+TEST(StyleRuleParserTest, EqualDeclarationsKeptAsTokensShareTheirValues) {
+  struct Case {
+    const char* first;
+    const char* second;
+    bool shared;
+  };
+  const Case kCases[] = {
+      {"--p: 1 2", "--p:1 2  ", true},
+      {"--p: var(--q, 2px) a", "--p: var(--q, 2px) a", true},
+      {"--p: 1", "--o: 1", false},
+      {"--p: 1 2", "--p: 1 3", false},
+      {"--p: 1", "--p: 1.0", false},
+      {"--p: #\\31 23", "--p: #123", false},
+      {"--p: 2PX", "--p: 2px", false},
+      {"--p: red blue", "--p: red bluf", false},
+      {"color: rgba(1, 2, 3, var(--o))", "color:rgba(1, 2, 3, var(--o))", true},
+      {"margin: var(--m)", "margin: var(--m)", true},
+      {"margin: var(--m)", "margin: var(--n)", false},
+      {"color: var(--c)", "background-color: var(--c)", false},
+      {"color: var(--c)", "color: var(--c) !important", false},
+      {"color: var(--c)", "color: VAR(--c)", false},
+  };
+  for (const Case& c : kCases) {
+    const std::string text =
+        std::string(".a { ") + c.first + " } .b { color: red } .c { " + c.second + " }";
+    ParsedStyleSheet* sheet = ParseSheet(text);
+    ASSERT_EQ(sheet->RuleCount(), 3u) << text;
+    auto set_of = [&](uint32_t index) {
+      return static_cast<StyleRuleStyle*>(sheet->RuleAt(index))->properties();
+    };
+    const PropertySet* a = set_of(0);
+    const PropertySet* b = set_of(2);
+    ASSERT_GT(a->size(), 0u) << text;
+    bool shared = a->size() == b->size();
+    for (uint32_t i = 0; shared && i < a->size(); ++i) {
+      shared = a->EntryAt(i).value == b->EntryAt(i).value;
+    }
+    EXPECT_EQ(shared, c.shared) << text;
+    // Each rule still reads its own declarations, as it reads alone in a sheet.
+    auto rules_alone = [](const std::string& rule) {
+      const std::string dump = DumpStyleSheet(*ParseSheet(rule));
+      return dump.substr(dump.find("style "));
+    };
+    EXPECT_EQ(DumpStyleSheet(*sheet), "first rule valid\n" +
+                                          rules_alone(std::string(".a { ") + c.first + " }") +
+                                          rules_alone(".b { color: red }") +
+                                          rules_alone(std::string(".c { ") + c.second + " }"));
+  }
+}
+
 // Property names met earlier in the sheet are found again by their texts: the same name in
 // other cases, names of one length that differ in one middle or last unit, and names of 8, 16 and
 // 17 units each keep their own property (or none).

@@ -131,7 +131,7 @@ void StyleSheetParser::ConsumeDeclaration(StyleTokenRange range, int32_t rule_ty
   if (id == kPropertyVariable) {
     if (rule_type != kRuleTypeStyle && rule_type != kRuleTypeKeyframe) return;
     InternedString custom_name = CustomPropertyName(name);
-    const StyleValue* custom = ParseCustomPropertyDeclaration(custom_name, value, source_text_);
+    const StyleValue* custom = CustomPropertyValue(custom_name, value);
     if (custom != nullptr) {
       uint32_t metadata =
           kPropertyVariable | kMetadataInherited | (important ? kMetadataImportant : 0u);
@@ -141,8 +141,15 @@ void StyleSheetParser::ConsumeDeclaration(StyleTokenRange range, int32_t rule_ty
   } else if (id != 0) {
     // FIXME: the once-per-page console warning for deprecated properties. The value parser
     // counts the property's use on the page.
-    (void)StylePropertyParser::ParseDeclarationValue(id, important, value, context_, &parsed_,
-                                                     rule_type, source_text_);
+    // Optimization: the end of the value is known here; only values that end in a parenthesis
+    // go to the shared ones (see ParseSharedReferenceValue), without a call for the others.
+    bool shared = !reference_scan_off_ && last != range.begin() &&
+                  last[-1].type() == kRightParenthesisToken &&
+                  ParseSharedReferenceValue(id, important, value, rule_type);
+    if (!shared) {
+      (void)StylePropertyParser::ParseDeclarationValue(id, important, value, context_, &parsed_,
+                                                       rule_type, source_text_);
+    }
   }
   if (recorder_ != nullptr && (rule_type == kRuleTypeStyle || rule_type == kRuleTypeKeyframe)) {
     recorder_->observer()->OnDeclaration(recorder_->OffsetOf(start),
@@ -187,6 +194,187 @@ InternedString StyleSheetParser::CustomPropertyName(const StyleToken& name) {
   }
   recent = InternedString(name.InternedText());
   return recent;
+}
+
+namespace {
+
+// The token types whose text a token sequence keeps: those whose payload leaves room for the
+// text's hash, and dimensions (whose text is their unit).
+bool IsTextToken(StyleTokenType type) {
+  return (((kTokenTypesWithTextHash | (uint64_t{1} << kDimensionToken)) >> type) & 1) != 0;
+}
+
+// Whether two tokens are the same as far as anything made from them can tell: the same header
+// (type, flags, width), the same text, and the same payload but for what is read from the text
+// again (an identifier's or function name's keyword id, a text's hash, both cached in place).
+// Stricter than StyleToken::Equals: numbers compare by their bits, and a brace its block length.
+bool SameToken(const StyleToken& a, const StyleToken& b) {
+  if (a.header != b.header || a.length != b.length) return false;
+  if (IsTextToken(a.type()) && a.length != 0) {
+    if (a.Is8Bit()) {
+      if (!runtime_base::ShortTextsEqual(a.characters8(), b.characters8(), a.length)) return false;
+    } else if (memcmp(a.characters, b.characters, uint64_t{a.length} * sizeof(char16_t)) != 0) {
+      return false;
+    }
+  }
+  if (a.CanCacheTextHash()) {
+    return a.type() == kIdentToken || a.type() == kFunctionToken ||
+           a.payload.text.low == b.payload.text.low;
+  }
+  return memcmp(&a.payload, &b.payload, sizeof(a.payload)) == 0;
+}
+
+// A hash of what SameToken compares (equal tokens hash alike): the header, the length, a text's
+// first and last two bytes and the payload but for what is read from the text again.
+uint64_t MixToken(uint64_t mix, const StyleToken& token) {
+  mix ^= token.header | (uint64_t{token.length} << 32);
+  if (IsTextToken(token.type()) && token.length != 0) {
+    const auto* text = static_cast<const uint8_t*>(token.characters);
+    uint64_t last = uint64_t{token.length} * (token.Is8Bit() ? 1 : 2) - 1;
+    mix += (uint64_t{text[0]} | uint64_t{text[last / 2]} << 8 | uint64_t{text[last]} << 16) << 40;
+  }
+  if (!token.CanCacheTextHash()) {
+    uint64_t bits;
+    memcpy(&bits, &token.payload, sizeof(bits));
+    mix ^= bits;
+  } else if (token.type() != kIdentToken && token.type() != kFunctionToken) {
+    mix ^= uint64_t{token.payload.text.low} << 7;
+  }
+  return (mix ^ (mix >> 29)) * 0x94D049BB133111EBull;
+}
+
+// The tokens of a range without the whitespace at its ends.
+void TrimWhitespace(const StyleToken** first, const StyleToken** last) {
+  while (*first != *last && (*first)->type() == kWhitespaceToken) ++*first;
+  while (*last != *first && (*last)[-1].type() == kWhitespaceToken) --*last;
+}
+
+}  // namespace
+
+StyleSheetParser::SharedTokenValues::Slot* StyleSheetParser::SharedTokenValues::Find(
+    uintptr_t key, const StyleToken* first, const StyleToken* last) {
+  if (!slots_ || (size_ + 1) * 2 > mask_ + 1) Grow();
+  uint32_t count = static_cast<uint32_t>(last - first);
+  uint64_t mix = key * 0x9E3779B97F4A7C15ull ^ count;
+  for (const StyleToken* token = first; token != last; ++token) mix = MixToken(mix, *token);
+  uint32_t hash = static_cast<uint32_t>(mix >> 32);
+  if (hash == 0) hash = 1;
+  pending_hash_ = hash;
+  for (uint32_t index = hash & mask_;; index = (index + 1) & mask_) {
+    Slot* slot = &slots_[index];
+    if (slot->hash == 0) return slot;
+    if (slot->hash != hash || slot->key != key || slot->count != count) continue;
+    uint32_t i = 0;
+    while (i < count && SameToken(slot->tokens[i], first[i])) ++i;
+    if (i == count) return slot;
+  }
+}
+
+void StyleSheetParser::SharedTokenValues::Fill(Slot* slot, uintptr_t key, const StyleToken* first,
+                                               const StyleToken* last) {
+  *slot = Slot{key, first, static_cast<uint32_t>(last - first), pending_hash_, nullptr, 0, 0};
+  ++size_;
+}
+
+void StyleSheetParser::SharedTokenValues::Grow() {
+  constexpr uint32_t kFirstSlots = 64;
+  uint32_t old_slots = slots_ ? mask_ + 1 : 0;
+  uint32_t slots = old_slots != 0 ? old_slots * 2 : kFirstSlots;
+  std::unique_ptr<Slot[]> old = std::move(slots_);
+  slots_.reset(new Slot[slots]());
+  mask_ = slots - 1;
+  for (uint32_t i = 0; i < old_slots; ++i) {
+    if (old[i].hash == 0) continue;
+    uint32_t index = old[i].hash & mask_;
+    while (slots_[index].hash != 0) index = (index + 1) & mask_;
+    slots_[index] = old[i];
+  }
+}
+
+const StyleValue* StyleSheetParser::CustomPropertyValue(const InternedString& name,
+                                                        StyleTokenRange value) {
+  const StyleToken* first = value.begin();
+  const StyleToken* last = value.end();
+  TrimWhitespace(&first, &last);
+  // Only the tokenizer's own tokens stay where they are for the whole parse.
+  if (tokens_first_ == nullptr || first == last || first < tokens_first_ || last > tokens_last_) {
+    return ParseCustomPropertyDeclaration(name, value, source_text_);
+  }
+  if (!shared_custom_values_.has_value()) shared_custom_values_.emplace();
+  auto key = reinterpret_cast<uintptr_t>(name.record());
+  SharedTokenValues::Slot* slot = shared_custom_values_->Find(key, first, last);
+  if (slot->hash != 0) return slot->value;
+  const StyleValue* parsed = ParseCustomPropertyDeclaration(name, value, source_text_);
+  if (parsed != nullptr) {
+    shared_custom_values_->Fill(slot, key, first, last);
+    slot->value = parsed;
+  }
+  return parsed;
+}
+
+bool StyleSheetParser::ParseSharedReferenceValue(int32_t id, bool important, StyleTokenRange value,
+                                                 int32_t rule_type) {
+  // The value parser skips the whitespace before the value, not the whitespace after it, which
+  // a value kept as tokens keeps.
+  const StyleToken* first = value.begin();
+  const StyleToken* last = value.end();
+  while (first != last && first->type() == kWhitespaceToken) ++first;
+  if (reference_scan_off_ || tokens_first_ == nullptr || first == last || first < tokens_first_ ||
+      last > tokens_last_) {
+    return false;
+  }
+  // Optimization: only values that end in a parenthesis are looked through for var() (values of
+  // generated sheets with references end in one: "rgba(17, 24, 39, var(--tw-text-opacity))"),
+  // and a sheet in which few of those have references stops looking: the look costs a pass over
+  // the value's tokens, which a sheet of transforms and few references would pay for nothing.
+  const StyleToken* end = last;
+  while (end != first && end[-1].type() == kWhitespaceToken) --end;
+  if (end == first || end[-1].type() != kRightParenthesisToken) return false;
+  ++reference_scans_;
+  bool references = false;
+  for (const StyleToken* token = first; token != end && !references; ++token) {
+    references = token->type() == kFunctionToken && token->length == 3 &&
+                 token->TextEqualsIgnoringCase("var");
+  }
+  if (!references) {
+    constexpr uint32_t kScansBeforeStopping = 256;
+    if (reference_scans_ >= kScansBeforeStopping && references_found_ * 8 < reference_scans_) {
+      reference_scan_off_ = true;
+    }
+    return false;
+  }
+  ++references_found_;
+  if (!shared_reference_values_.has_value()) shared_reference_values_.emplace();
+  SharedTokenValues& shared = *shared_reference_values_;
+  auto key = (static_cast<uintptr_t>(static_cast<uint32_t>(id)) << 8) |
+             (static_cast<uintptr_t>(rule_type & 0x7F) << 1) | (important ? 1 : 0);
+  SharedTokenValues::Slot* slot = shared.Find(key, first, last);
+  if (slot->hash != 0) {
+    for (uint32_t i = 0; i < slot->entry_count; ++i) {
+      parsed_.Append(shared.entries()[slot->first_entry + i]);
+    }
+    // As the value parser does for a declaration it accepts.
+    context_.CountPropertyUse(id);
+    return true;
+  }
+  uint32_t before = parsed_.size();
+  if (!StylePropertyParser::ParseDeclarationValue(id, important, value, context_, &parsed_,
+                                                  rule_type, source_text_)) {
+    return true;
+  }
+  // Only values kept as tokens for substitution are shared: they are made from the tokens alone.
+  for (uint32_t i = before; i < parsed_.size(); ++i) {
+    const StyleValue* parsed = parsed_[i].value;
+    if (parsed == nullptr || (!parsed->IsA(StyleValueClass::kVariableReference) &&
+                              !parsed->IsA(StyleValueClass::kPendingSubstitution))) {
+      return true;
+    }
+  }
+  shared.Fill(slot, key, first, last);
+  slot->first_entry = shared.entries().size();
+  slot->entry_count = parsed_.size() - before;
+  for (uint32_t i = before; i < parsed_.size(); ++i) shared.entries().Append(parsed_[i]);
+  return true;
 }
 
 uint32_t StyleSheetParser::CollectSurvivors(PropertySetEntry* out) const {

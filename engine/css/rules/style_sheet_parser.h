@@ -20,6 +20,7 @@
 
 #include <stdint.h>
 
+#include <memory>
 #include <optional>
 
 #include "engine/css/parser/selector_parser.h"
@@ -174,6 +175,57 @@ class StyleSheetParser {
   int32_t PropertyIdOfName(const StyleToken& name);
   // Made on the first style rule: a parser of declarations alone never needs it.
   std::optional<SelectorNameCaches> selector_names_;
+  // What declarations parsed from the tokenizer's own tokens gave, by a key of the caller's (the
+  // custom property's name; a property's id, importance and rule type) and the value's tokens. A
+  // generated sheet writes the same few values in thousands of rules ("--tw-bg-opacity: 1",
+  // "color: rgba(17, 24, 39, var(--tw-text-opacity))"); equal tokens parse to equal values,
+  // which nothing changes once made, so the first parse serves every later declaration of the
+  // same key and tokens, without a token record and a value of its own each. Held for one
+  // parse, during which no collection runs (the values are held no better in the entries being
+  // built): an open-addressed table, made on first use, that grows and never drops an entry.
+  class SharedTokenValues {
+   public:
+    struct Slot {
+      uintptr_t key;
+      const StyleToken* tokens;  // the first declaration's, in the tokenizer
+      uint32_t count;
+      uint32_t hash;  // 0 for an empty slot
+      // A custom property's value, or the entries (first, count) of a property's parse in
+      // `entries`.
+      const StyleValue* value;
+      uint32_t first_entry;
+      uint32_t entry_count;
+    };
+    // The filled slot of the key and the tokens [first, last) (not empty), or the empty slot
+    // where Fill puts them.
+    Slot* Find(uintptr_t key, const StyleToken* first, const StyleToken* last);
+    void Fill(Slot* slot, uintptr_t key, const StyleToken* first, const StyleToken* last);
+    BufferVector<PropertySetEntry>& entries() { return entries_; }
+
+   private:
+    void Grow();
+    std::unique_ptr<Slot[]> slots_;
+    uint32_t mask_ = 0;  // the slot count minus 1
+    uint32_t size_ = 0;
+    uint32_t pending_hash_ = 0;  // the hash of the last Find, for Fill
+    BufferVector<PropertySetEntry> entries_;
+  };
+  std::optional<SharedTokenValues> shared_custom_values_;
+  std::optional<SharedTokenValues> shared_reference_values_;
+  // The value of a custom property declaration, from the shared values or parsed and then shared;
+  // null when the value is malformed.
+  const StyleValue* CustomPropertyValue(const InternedString& name, StyleTokenRange value);
+  // For a value with var() of a property: appends the entries of the shared parse, or parses
+  // and shares them when they are all kept for substitution. False when the value has no var(),
+  // does not end in a parenthesis, or its tokens are not the tokenizer's, and once the sheet
+  // showed that few of its values have var(); the caller parses it then.
+  bool ParseSharedReferenceValue(int32_t id, bool important, StyleTokenRange value,
+                                 int32_t rule_type);
+  // The values ending in a parenthesis looked through for var(), those that had it, and whether
+  // looking stopped.
+  uint32_t reference_scans_ = 0;
+  uint32_t references_found_ = 0;
+  bool reference_scan_off_ = false;
 };
 
 // The trace events of a whole-sheet parse: the parse (begun with the base URL and the parser mode,

@@ -45,6 +45,7 @@
 #include "engine/heap/gc_tracing.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/heap/string_concatenation.h"
+#include "runtime_base/trace/instance_counters.h"
 #include "runtime_base/url/parsed_url.h"
 #include "runtime_base/url/url_host.h"
 
@@ -59,7 +60,6 @@ KILN_DECLARE_DECLARED_MEMBER_TRACE(DomImplementationObject);
 namespace {
 
 DocumentOriginObserver g_origin_observer = nullptr;
-std::atomic<int64_t> g_live_document_count{0};
 
 uint32_t OpaqueColor(uint32_t red, uint32_t green, uint32_t blue) {
   return 0xFF000000u | (red << 16) | (green << 8) | blue;
@@ -231,7 +231,7 @@ void Document::Construct(const DocumentInit& init) {
   editing_record_ = services.editing->CreateEditingRecord(*this);
   // FIXME: the other timers, the pending animations and the resource fetcher join the document
   // with those subsystems (the animation timeline is made on first request).
-  g_live_document_count.fetch_add(1, std::memory_order_relaxed);
+  runtime_base::RaiseInstanceCounter(runtime_base::kDocumentInstances);
   lifecycle_state_ = kLifecycleConstructed;
   style_engine_ = services.style->CreateStyleEngineState(*this);
   RegisterPreFinalizer(this);
@@ -273,7 +273,7 @@ Document::~Document() {
   // Posted tasks that outlive the document run without a context.
   if (alive_ != nullptr) *alive_ = nullptr;
   ClearRecalcStyles();
-  g_live_document_count.fetch_sub(1, std::memory_order_relaxed);
+  runtime_base::LowerInstanceCounter(runtime_base::kDocumentInstances);
 }
 
 bool Document::CanRequest(const RefString& url) const {
@@ -313,7 +313,7 @@ bool Document::CanRequest(const RefString& url) const {
 }
 
 int64_t Document::LiveDocumentCount() {
-  return g_live_document_count.load(std::memory_order_relaxed);
+  return runtime_base::ReadInstanceCounter(runtime_base::kDocumentInstances);
 }
 
 void Document::set_imports_master(Document* master) {

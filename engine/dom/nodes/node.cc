@@ -29,11 +29,11 @@
 #include "engine/heap/gc_declared_member.h"
 #include "engine/heap/heap_write_barrier.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "runtime_base/trace/instance_counters.h"
 
 namespace engine {
 namespace {
 
-uint32_t g_live_node_count = 0;
 uint64_t g_tree_version = 0;
 int32_t g_view_update_suspend_count = 0;
 
@@ -44,7 +44,9 @@ NodeLayoutData* EmptyNodeData() {
   return &empty;
 }
 
-uint32_t LiveNodeCount() { return g_live_node_count; }
+uint32_t LiveNodeCount() {
+  return static_cast<uint32_t>(runtime_base::ReadInstanceCounter(runtime_base::kNodeInstances));
+}
 
 uint64_t& TreeVersionCounter() { return g_tree_version; }
 
@@ -62,7 +64,7 @@ int32_t ViewUpdateSuspendScope::Count() { return g_view_update_suspend_count; }
 
 Node::Node(NodeScope* scope, uint32_t flags)
     : flags_(flags), scope_(scope), data_(EmptyNodeData()) {
-  ++g_live_node_count;
+  runtime_base::RaiseInstanceCounter(runtime_base::kNodeInstances);
 }
 
 Node::~Node() {
@@ -74,7 +76,7 @@ Node::~Node() {
       delete layout;
     }
   }
-  --g_live_node_count;
+  runtime_base::LowerInstanceCounter(runtime_base::kNodeInstances);
 }
 
 void Node::Trace(GcTracer* tracer) const {

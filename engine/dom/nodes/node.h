@@ -72,7 +72,7 @@ struct NodeLayoutData {
 // The one shared record without a layout node that every node starts with.
 NodeLayoutData* EmptyNodeData();
 
-// The number of nodes alive in the process (plain; nodes are made on the main thread).
+// The number of nodes alive in the process (the live-instance counter of nodes).
 uint32_t LiveNodeCount();
 
 // The argument of layout attachment and detachment.

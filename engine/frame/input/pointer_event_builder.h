@@ -77,7 +77,8 @@ struct NativePointerProperties {
 NativePointerProperties PointerPropertiesOfMouse(const runtime_base::NativeMouseInput& mouse);
 
 // One touch point of a touch record: its pointer (the raw id first), state, positions (screen,
-// and in the widget, which is the root frame) and contact radii.
+// and in the widget, which is the root frame), contact radii and the contact's rotation in
+// degrees.
 struct HostTouchPoint {
   NativePointerProperties pointer;
   int32_t state = 0;
@@ -87,6 +88,7 @@ struct HostTouchPoint {
   float widget_y = 0;
   float radius_x = 0;
   float radius_y = 0;
+  float rotation_angle = 0;
 };
 // The builder's name for a touch point of the host's record.
 using NativeTouchPoint = HostTouchPoint;

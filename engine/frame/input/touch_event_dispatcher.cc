@@ -60,6 +60,7 @@ Touch* MakeTouch(const HostTouchPoint& point, Node* target, InProcessFrame* fram
     init.page.y += frame->view()->scroll_offset_y();
   }
   init.radius = {point.radius_x, point.radius_y};
+  init.rotation_angle = isfinite(point.rotation_angle) ? point.rotation_angle : 0;
   init.force = isnan(point.pointer.force) ? 0 : point.pointer.force;
   return MakeGarbageCollected<Touch>(target, init);
 }

@@ -46,11 +46,14 @@
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/html_media_support.h"
 #include "engine/html/window_object.h"
+#include "engine/layout/block_container_box.h"
 #include "engine/layout/box_layout_node.h"
 #include "engine/layout/layout_geometry.h"
 #include "engine/layout/layout_view.h"
+#include "engine/layout/text_layout_node.h"
 #include "gfx2d/picture.h"
 #include "gfx2d/raster_canvas.h"
+#include "runtime_base/layout/box_tree_painter.h"
 #include "runtime_base/loader/mime_types.h"
 #include "runtime_base/markup/html_element_factory.h"
 #include "runtime_base/media/data_url.h"
@@ -293,6 +296,13 @@ void EnginePageView::SetPageHidden(bool hidden) {
   // Both states are ones the page takes.
   static_cast<void>(
       frame->page()->SetVisibilityState(hidden ? kPageVisibilityHidden : kPageVisibilityVisible));
+}
+
+void EnginePageView::SetBaseBackgroundColor(uint32_t color) {
+  base_background_color_ = color;
+  if (main_frame_ != nullptr && main_frame_->frame_view() != nullptr) {
+    main_frame_->frame_view()->SetBaseBackgroundColor(color);
+  }
 }
 
 bool EnginePageView::SetPageZoomFactor(double factor) {
@@ -809,6 +819,31 @@ void EnginePageFrame::SetScrollOffset(int32_t x, int32_t y) {
   }
 }
 
+namespace {
+
+// Whether the laid-out document shows anything besides its canvas: text that is not all white
+// space, or a box with an area other than the root's and the body's (which may fill the page
+// whatever they hold).
+bool HasPrintableContent(const LayoutView& root) {
+  const auto visible = [](char16_t c) {
+    return c != u' ' && c != u'\n' && c != u'\t' && c != u'\r' && c != u'\f';
+  };
+  for (const LayoutNode* node = root.FirstChild(); node != nullptr;
+       node = node->NextInPreOrder(&root)) {
+    if (node->IsTextNode()) {
+      const std::u16string& text = static_cast<const TextLayoutNode*>(node)->text();
+      if (std::any_of(text.begin(), text.end(), visible)) return true;
+      continue;
+    }
+    if (!node->IsBox() || IsDocumentElementBox(*node) || IsBodyElementBox(*node)) continue;
+    const runtime_base::SubpixelRect& frame = static_cast<const BoxLayoutNode*>(node)->FrameRect();
+    if (frame.width() > SubpixelLength() && frame.height() > SubpixelLength()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int32_t EnginePageFrame::BeginPrinting(const runtime_base::EnginePrintParameters& parameters,
                                        runtime_base::EngineNode* node) {
   if (printing_) EndPrinting();
@@ -834,9 +869,15 @@ int32_t EnginePageFrame::BeginPrinting(const runtime_base::EnginePrintParameters
     print_page_width_ = std::floor(page_height * width / height);
     print_shrink_ = height / page_height;
   }
+  // A document that shows nothing but its canvas has nothing to print: it takes no pages, and
+  // the print fails rather than putting out a blank sheet.
+  if (!HasPrintableContent(*root)) {
+    print_page_count_ = 0;
+    return 0;
+  }
   const float document_height = root->ScrollableOverflowRect().MaxY().ToFloat();
   const double pages = std::ceil(static_cast<double>(document_height) / print_page_height_);
-  // A page is always printed; a document too long for the count is cut at its largest value.
+  // A document too long for the count is cut at its largest value.
   print_page_count_ = pages >= 1 ? static_cast<int32_t>(std::min(pages, 2147483647.0)) : 1;
   return print_page_count_;
 }
@@ -882,7 +923,12 @@ bool EnginePageFrame::RenderPrintedPage(int32_t page_index, float scale, gfx2d::
   }
   // The lifecycle brought to paint clean first, so that the page's paint is of the print layout.
   frame_view_->RunFullLifecycle();
-  base::RefPtr<gfx2d::DisplayList> list = PaintViewDocumentPage(*frame_view_, page);
+  // The view's printing flag asks for the backgrounds; the view's own colour then lies under a
+  // document that gives none, as on the screen. Without them the page is white paper.
+  runtime_base::BackgroundPainting backgrounds;
+  backgrounds.backgrounds = view_->printing_view_flag();
+  backgrounds.base_color = frame_view_->base_background_color();
+  base::RefPtr<gfx2d::DisplayList> list = frame_view_->PaintWithContext(page, backgrounds);
   if (list == nullptr ||
       !bitmap->Allocate(gfx2d::ImageInfo::MakeN32Premul(static_cast<int32_t>(pixel_width),
                                                         static_cast<int32_t>(pixel_height)))) {
@@ -1110,8 +1156,9 @@ void EnginePageFrame::CommitDocument(const runtime_base::EngineDocumentCommit& c
     // The frame makes the view of its document (`document` is the frame's): the main frame's at
     // the page's size and shown, a child's hidden until its owner's box places it (OwnerPart).
     // Automatic scrollbars; an owner that turns scrolling off leaves none.
-    frame_view_ =
-        frame_->CreateView(view_->width(), view_->height(), kOpaqueWhite, 0, false, 0, false);
+    frame_view_ = frame_->CreateView(
+        view_->width(), view_->height(),
+        parent_ == nullptr ? view_->base_background_color() : kOpaqueWhite, 0, false, 0, false);
     frame_view_->set_page_client(this);
     frame_view_->Resize({view_->width(), view_->height()});
     // The page sizes its main view's layout viewport itself (SizeChanged).

@@ -74,6 +74,10 @@ class EnginePageView final : public runtime_base::EngineView {
   void Resize(int32_t width, int32_t height) override;
   void SetPrintingViewFlag(bool value) override { printing_view_flag_ = value; }
   bool printing_view_flag() const override { return printing_view_flag_; }
+  // The colour becomes the base background colour of the main frame's views (now, and of those
+  // made for its later documents).
+  void SetBaseBackgroundColor(uint32_t color) override;
+  uint32_t base_background_color() const override { return base_background_color_; }
   // The preferences become the settings of the main frame's page (now, or when the main frame
   // is made): whether its documents run script and its links send hyperlink-auditing pings.
   // FIXME: images are shown whatever `images_shown` says until the engine's image loads ask.
@@ -146,6 +150,7 @@ class EnginePageView final : public runtime_base::EngineView {
   int32_t width_ = 800;
   int32_t height_ = 600;
   bool printing_view_flag_ = false;
+  uint32_t base_background_color_ = 0xFFFFFFFFu;
   // The last key record was a raw key down that was handled.
   bool suppress_next_character_ = false;
   // Turns the main frame's touch drags into scroll gestures.

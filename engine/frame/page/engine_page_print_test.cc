@@ -39,6 +39,11 @@ runtime_base::EnginePrintParameters PrintArea(int32_t width, int32_t height) {
 
 class EnginePagePrintTest : public EnginePageTest {
  protected:
+  // The pages print with their backgrounds unless a test says otherwise.
+  void SetUp() override {
+    EnginePageTest::SetUp();
+    main_.frame->view()->SetPrintingViewFlag(true);
+  }
   EnginePageFrame* Frame() { return static_cast<EnginePageFrame*>(main_.frame); }
   // The colour of the printed page's pixel at (x, y), rendered one device pixel a CSS pixel.
   uint32_t PagePixel(int32_t page, int32_t x, int32_t y) {
@@ -129,7 +134,9 @@ TEST_F(EnginePagePrintTest, PageCountFollowsTheDocumentsLength) {
   };
   const Case cases[] = {
       {"short", "<div style='height: 20px'></div>", 300, 200, 1},
-      {"empty body", "", 300, 200, 1},
+      {"empty body: nothing to print", "", 300, 200, 0},
+      {"only a title", "<title>t</title>", 300, 200, 0},
+      {"an empty block with a height", "<div style='height: 1px'></div>", 300, 200, 1},
       {"tall block", "<div style='height: 450px'></div>", 300, 200, 3},
       {"exactly two pages", "<div style='height: 400px'></div>", 300, 200, 2},
       {"three breaks",
@@ -192,6 +199,43 @@ TEST_F(EnginePagePrintTest, AWideDocumentIsShrunkToThePage) {
     Frame()->EndPrinting();
     EXPECT_FLOAT_EQ(Frame()->GetPrintPageShrink(0), 1.0f);
   }
+}
+
+// Backgrounds print only when the view's printing flag asks for them: then the boxes' colours
+// show, and the view's own colour lies where the document gives none; without them the page is
+// white paper with the text alone, save for boxes whose style asks for exact colours.
+TEST_F(EnginePagePrintTest, BackgroundsPrintOnlyWhenTheViewAsksForThem) {
+  constexpr uint32_t kBase = 0xFF00FF00u;
+  struct Case {
+    const char* name;
+    const char* markup;
+    bool backgrounds;
+    uint32_t block;  // inside the 100-pixel block
+    uint32_t below;  // below it, where only the canvas shows
+  };
+  const Case cases[] = {
+      {"block with backgrounds", "<div style='background: #ff0000'></div>", true, kRed, kBase},
+      {"block without", "<div style='background: #ff0000'></div>", false, kWhite, kWhite},
+      {"root colour with backgrounds", "<style>html { background: #0000ff }</style><div></div>",
+       true, kBlue, kBlue},
+      {"root colour without", "<style>html { background: #0000ff }</style><div></div>", false,
+       kWhite, kWhite},
+      {"exact colours without",
+       "<div style='background: #ff0000; -webkit-print-color-adjust: exact'></div>", false, kRed,
+       kWhite},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    main_.frame->view()->SetBaseBackgroundColor(kBase);
+    Commit(std::string("<style>html, body { margin: 0 } div { height: 100px }</style>") + c.markup);
+    main_.frame->view()->SetPrintingViewFlag(c.backgrounds);
+    ASSERT_EQ(Frame()->BeginPrinting(PrintArea(300, 200), nullptr), 1);
+    EXPECT_EQ(PagePixel(0, 10, 50), c.block);
+    EXPECT_EQ(PagePixel(0, 10, 150), c.below);
+    Frame()->EndPrinting();
+  }
+  // The screen keeps every background whatever the print asked.
+  EXPECT_EQ(ScreenPixel(10, 50), kRed);
 }
 
 // The document's page style gives the page's size and margins; what it leaves alone stays.

@@ -9,9 +9,18 @@ const print = (record) => console.log(JSON.stringify(record));
 // What a completion heard, a failure's Error as its text.
 const shown = (heard) => heard.map((value) => (value instanceof Error ? String(value) : value));
 
-// Seventy numbered lines: two pages on either printer's paper.
-const lines = Array.from({ length: 70 }, (_, i) => `line ${i + 1}`).join('\n');
-const page = `<title>Quarterly report</title>${lines}`;
+// A styled report: a heading with a rule under it, a bordered note and seventy numbered rows,
+// every other one shaded: two pages on either printer's paper. Its colours show on the printed
+// pages only when backgrounds are asked for; its text and borders always do.
+const rows = Array.from({ length: 70 }, (_, i) => `<div class="row">line ${i + 1}</div>`).join('');
+const page = `<title>Quarterly report</title><style>
+body { font-family: sans-serif; color: #202020 }
+h1 { margin: 0 0 8px; padding: 6px; font-size: 24px; color: #204080; background: #ffe0a0;
+     border-bottom: 4px solid #204080 }
+.note { margin-bottom: 8px; padding: 4px; border: 2px solid #c03030; color: #c03030 }
+.row { height: 16px; line-height: 16px; font-size: 13px }
+.row:nth-of-type(even) { background: #e0e0e0 }
+</style><h1>Quarterly report</h1><div class="note">Figures in thousands</div>${rows}`;
 
 app.on('ready', async () => {
   const view = create({ partition: 'printing', backgroundColor: '#c0e0ff' });
