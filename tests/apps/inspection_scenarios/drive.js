@@ -15,8 +15,9 @@
 //   console  hears the page's console message with its address and line;
 //   layers   reads the layer tree, the reasons of the layers and a paint snapshot of the view's
 //            layer, in which the page's box shows where the page lays it out;
-//   touch    injects a touch and sees the page's listeners run;
-//   counts   reads the counts of documents and nodes, and sees nodes the page makes counted.
+//   touch    injects a finger's touch, move and lift and sees the page's listeners hear them;
+//   counts   reads the counts of documents, nodes and listeners, and sees those the page makes
+//            counted.
 // A failing scenario is reported by its name with what it expected and saw, and the next one
 // runs; the test fails when any did. Every wait is bounded.
 'use strict';
@@ -422,20 +423,36 @@ async function layersScenario(session) {
 }
 
 async function touchScenario(session) {
-  // The point is in the paragraph, in the view's pixels (the page has no margin).
-  const point = { x: 20, y: 24 };
-  await session.result('InputInjection.injectTouchEvent',
-                       { type: 'touchStart', points: [{ state: 'pressed', ...point }] },
-                       'injecting a touch start');
-  await session.result('InputInjection.injectTouchEvent',
-                       { type: 'touchEnd', points: [{ state: 'released', ...point }] },
-                       'injecting a touch end');
-  const heard = await session.until('touches', (value) => value.length >= 2, 'the page\'s touches');
-  expectEqual(heard, [['touchstart', 1, point.x, point.y, 'target'],
-                      ['touchend', 0, point.x, point.y, 'target']], 'the touches the page heard');
-  await session.refused('InputInjection.injectTouchEvent',
-                        { type: 'sideways', points: [{ state: 'pressed', ...point }] },
-                        'a touch of an unknown type');
+  // Points in the paragraph, in the view's pixels (the page has no margin), of one finger that
+  // presses with control and shift held (modifiers 2 and 8), moves and lifts.
+  const [at, to] = [{ x: 20, y: 24 }, { x: 30, y: 26 }];
+  const finger = { id: 7, pressure: 0.5 };
+  const steps = [
+    { type: 'start', modifiers: 10, points: [{ state: 'pressed', ...at, ...finger }] },
+    { type: 'move', points: [{ state: 'moved', ...to, ...finger }] },
+    { type: 'end', points: [{ state: 'released', ...to, ...finger }] },
+  ];
+  for (const step of steps) {
+    await session.result('InputInjection.injectTouchEvent', step, `injecting a touch ${step.type}`);
+  }
+  // What each listener heard: type, touches down, the changed touch's id, place and force, the
+  // target, and whether control and shift were held.
+  expectEqual(await session.until('touches', (value) => value.length >= 3, 'the page\'s touches'),
+              [['touchstart', 1, 7, at.x, at.y, 0.5, 'target', true, true],
+               ['touchmove', 1, 7, to.x, to.y, 0.5, 'target', false, false],
+               ['touchend', 0, 7, to.x, to.y, 0.5, 'target', false, false]],
+              'the touches the page heard');
+  // Refused touches reach no listener.
+  const refusals = [
+    ['a touch of an unknown type', { type: 'sideways', points: [{ state: 'pressed', ...at }] }],
+    ['a point of an unknown state', { type: 'start', points: [{ state: 'hovering', ...at }] }],
+    ['points with and without ids',
+     { type: 'start', points: [{ state: 'pressed', ...at }, { state: 'pressed', ...to, id: 1 }] }],
+  ];
+  for (const [what, params] of refusals) {
+    await session.refused('InputInjection.injectTouchEvent', params, what);
+  }
+  expectEqual(await session.evaluate('touches.length'), 3, 'the touches heard after the refusals');
 }
 
 async function countsScenario(session) {
@@ -448,13 +465,18 @@ async function countsScenario(session) {
   });
   const before = await session.result('ObjectCounters.readCounters');
   expectEqual(Object.keys(before), ['documents', 'nodes', 'scriptListeners'], 'the counts\' keys');
-  if (!(before.documents >= 1) || !(before.nodes >= inTree) || !(before.scriptListeners >= 2)) {
-    fail(`the counts of a page of ${inTree} nodes with two listeners: ${show(before)}`);
+  if (!(before.documents >= 1) || !(before.nodes >= inTree) || !(before.scriptListeners >= 3)) {
+    fail(`the counts of a page of ${inTree} nodes with three listeners: ${show(before)}`);
   }
+  // The page keeps 50 new nodes, a new document and a new listener.
   await session.evaluate('addNodes(50)');
+  await session.evaluate('kept.push(document.implementation.createHTMLDocument("kept"))');
+  await session.evaluate('document.body.addEventListener("click", () => {})');
   const after = await session.result('ObjectCounters.readCounters');
-  if (!(after.nodes >= before.nodes + 50) || after.documents !== before.documents) {
-    fail(`the counts after the page made 50 nodes: ${show(before)}, then ${show(after)}`);
+  if (!(after.nodes >= before.nodes + 50) || !(after.documents >= before.documents + 1) ||
+      !(after.scriptListeners >= before.scriptListeners + 1)) {
+    fail(`the counts after the page made 50 nodes, a document and a listener: ${show(before)}, ` +
+         `then ${show(after)}`);
   }
 }
 

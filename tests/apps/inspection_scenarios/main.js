@@ -34,11 +34,12 @@ function changeLater() {
   }, 0);
 }
 window.touches = [];
-for (const type of ['touchstart', 'touchend']) {
+for (const type of ['touchstart', 'touchmove', 'touchend']) {
   document.addEventListener(type, (event) => {
     const touch = event.changedTouches[0];
-    window.touches.push([event.type, event.touches.length, touch.clientX, touch.clientY,
-                         event.target.id]);
+    window.touches.push([event.type, event.touches.length, touch.identifier, touch.clientX,
+                         touch.clientY, touch.force, event.target.id, event.ctrlKey,
+                         event.shiftKey]);
   });
 }
 window.kept = [];
