@@ -13,13 +13,16 @@
 //            its body back;
 //   pause    pauses on a node-change breakpoint, looks at the paused page and resumes;
 //   console  hears the page's console message with its address and line;
-//   layers   reads the layer tree, the reasons of a layer and a paint snapshot of it;
-//   touch    injects a touch and sees the page's listeners run;
-//   counts   reads the counts of documents and nodes, and sees nodes the page makes counted.
+//   layers   reads the layer tree, the reasons of the layers and a paint snapshot of the view's
+//            layer, in which the page's box shows where the page lays it out;
+//   touch    injects a finger's touch, move and lift and sees the page's listeners hear them;
+//   counts   reads the counts of documents, nodes and listeners, and sees those the page makes
+//            counted.
 // A failing scenario is reported by its name with what it expected and saw, and the next one
 // runs; the test fails when any did. Every wait is bounded.
 'use strict';
 const { isDeepStrictEqual } = require('util');
+const zlib = require('zlib');
 const {
   fail,
   show,
@@ -286,12 +289,56 @@ async function consoleScenario(session, ready) {
   await session.result('MessageLog.disable');
 }
 
+// Reads a PNG data URL of 8-bit RGB or RGBA rows: its size, and `pixel(x, y)` giving the colour
+// there as [red, green, blue].
+function readPng(dataUrl) {
+  const bytes = Buffer.from(dataUrl.slice(dataUrl.indexOf(',') + 1), 'base64');
+  const width = bytes.readUInt32BE(16);
+  const height = bytes.readUInt32BE(20);
+  const [depth, colourType] = [bytes[24], bytes[25]];
+  const channels = { 2: 3, 6: 4 }[colourType];
+  if (depth !== 8 || !channels || bytes[28] !== 0) {
+    fail(`the snapshot's image is no plain 8-bit RGB(A) image: ${depth}, ${colourType}`);
+  }
+  const data = [];
+  for (let at = 8; at < bytes.length;) {
+    const length = bytes.readUInt32BE(at);
+    if (bytes.toString('latin1', at + 4, at + 8) === 'IDAT') {
+      data.push(bytes.subarray(at + 8, at + 8 + length));
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const rows = [];
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const row = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    const above = rows[y - 1] ?? Buffer.alloc(stride);
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? row[i - channels] : 0;
+      const b = above[i];
+      const c = i >= channels ? above[i - channels] : 0;
+      const p = a + b - c;
+      const [pa, pb, pc] = [Math.abs(p - a), Math.abs(p - b), Math.abs(p - c)];
+      const paeth = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      row[i] += [0, a, b, (a + b) >> 1, paeth][filter];
+    }
+    rows.push(row);
+  }
+  const pixel = (x, y) => [...rows[y].subarray(x * channels, x * channels + 3)];
+  return { width, height, pixel };
+}
+
 async function layersScenario(session) {
+  await session.result('NodeTree.enable');
+  const { root: tree } = await session.result('NodeTree.getRootNode', { depth: -1 }, 'the tree');
+  const boxNode = findNode(tree, (node) => node.attributes?.[1] === 'layer');
   const enabled = await session.send('CompositingLayer.enable');
   ok(enabled, 'enabling the layer domain');
   const { layers } = await session.next('CompositingLayer.treeChanged', enabled.notifications);
   if (!Array.isArray(layers) || layers.length < 2) fail(`the layer tree: ${show(layers)}`);
-  // Pre-order: every parent comes before its children.
+  // Pre-order: every parent comes before its children, the view's own layer first.
   const seen = new Set();
   for (const layer of layers) {
     if (layer.parentLayerId !== undefined && !seen.has(layer.parentLayerId)) {
@@ -299,17 +346,34 @@ async function layersScenario(session) {
     }
     seen.add(layer.layerId);
   }
-  // The box's own layer: its size, and a reason it was composited.
-  const box = layers.find((layer) => layer.width === 120 && layer.height === 80);
-  if (!box?.hasContent) fail(`no drawn layer of the box's size: ${show(layers)}`);
-  const { reasons } = await session.result('CompositingLayer.explainCompositing',
-                                           { layerId: box.layerId });
-  if (!Array.isArray(reasons) || reasons.length === 0) fail(`the box's reasons: ${show(reasons)}`);
-  await session.refused('CompositingLayer.explainCompositing', { layerId: 'no layer' },
-                        'the reasons of a layer id that is no number');
+  const [root] = layers;
+  const view = await session.evaluate('[innerWidth, innerHeight]');
+  expectEqual([root.parentLayerId, root.width, root.height, root.hasContent],
+              [undefined, ...view, true], 'the view\'s layer');
 
-  const first = await session.result('CompositingLayer.capturePicture', { layerId: box.layerId });
-  const second = await session.result('CompositingLayer.capturePicture', { layerId: box.layerId });
+  // The transformed box's layer: where the page lays the box out, its transform and its node.
+  const box = layers.find((layer) => layer.backendNodeId === boxNode?.backendNodeId);
+  if (!box) fail(`no layer of the box ${show(boxNode)}: ${show(layers)}`);
+  const place = await session.evaluate(
+      '(({ offsetLeft, offsetTop }) => [offsetLeft, offsetTop])(document.getElementById("layer"))');
+  expectEqual([box.parentLayerId, box.offsetX, box.offsetY, box.width, box.height, box.hasContent],
+              [root.layerId, ...place, 120, 80, false], 'the box\'s layer');
+  expectEqual(box.transform?.slice(12, 14), [8, 0], 'the translation of the box\'s layer');
+  for (const [layer, reasons] of [[root, ['root']], [box, ['transform']]]) {
+    expectEqual(await session.result('CompositingLayer.explainCompositing',
+                                     { layerId: layer.layerId }),
+                { reasons }, `the reasons of layer ${layer.layerId}`);
+  }
+  for (const [layerId, what] of [['no layer', 'that is no number'], ['999999', 'of no layer']]) {
+    await session.refused('CompositingLayer.explainCompositing', { layerId },
+                          `the reasons of a layer id ${what}`);
+  }
+  // Only the view's layer draws: a box layer has no picture of its own.
+  await session.refused('CompositingLayer.capturePicture', { layerId: box.layerId },
+                        'a snapshot of the box\'s layer');
+
+  const first = await session.result('CompositingLayer.capturePicture', { layerId: root.layerId });
+  const second = await session.result('CompositingLayer.capturePicture', { layerId: root.layerId });
   if (!(Number(second.pictureId) > Number(first.pictureId))) {
     fail(`snapshot ids do not rise: ${first.pictureId}, then ${second.pictureId}`);
   }
@@ -318,12 +382,38 @@ async function layersScenario(session) {
   if (!/^data:image\/png;base64,[A-Za-z0-9+/]+=*$/.test(image ?? '')) {
     fail(`the snapshot's image: ${show(image)}`);
   }
+  // The picture is the page as it shows: the box blue where the page sees it, white beside it.
+  const png = readPng(image);
+  expectEqual([png.width, png.height], view, 'the size of the snapshot\'s image');
+  const drawn = await session.evaluate(
+      '(({ left, top, right, bottom }) => [left, top, right, bottom])(' +
+      'document.getElementById("layer").getBoundingClientRect())');
+  const [left, top, right, bottom] = drawn;
+  const middle = [Math.floor((left + right) / 2), Math.floor((top + bottom) / 2)];
+  expectEqual(png.pixel(...middle), [0, 0, 255], `the snapshot's pixel at ${middle}`);
+  expectEqual(png.pixel(right + 20, middle[1]), [255, 255, 255],
+              `the snapshot's pixel beside the box at ${[right + 20, middle[1]]}`);
+
   const { commands } = await session.result('CompositingLayer.listPictureCommands',
                                             { pictureId: first.pictureId });
   if (!Array.isArray(commands) || commands.length === 0 ||
       !commands.every((command) => typeof command === 'object' && command !== null)) {
     fail(`the snapshot's commands: ${show(commands)}`);
   }
+  // The page recolours its box: the view's layer paint is reported, and a new snapshot shows it.
+  const kBox = 'document.getElementById("layer").style';
+  const recoloured = await session.send('Runtime.evaluate',
+                                        { expression: `${kBox}.background = "rgb(0, 128, 0)"` });
+  ok(recoloured, 'recolouring the box');
+  const painted = await session.next('CompositingLayer.layerPainted', recoloured.notifications);
+  expectEqual(painted.layerId, root.layerId, 'the painted layer');
+  const third = await session.result('CompositingLayer.capturePicture', { layerId: root.layerId });
+  const { image: recolouredImage } = await session.result('CompositingLayer.renderPicture',
+                                                          { pictureId: third.pictureId });
+  expectEqual(readPng(recolouredImage).pixel(...middle), [0, 128, 0],
+              'the recoloured box in a new snapshot');
+  await session.evaluate(`${kBox}.background = "rgb(0, 0, 255)"`);
+
   await session.result('CompositingLayer.releasePicture', { pictureId: first.pictureId });
   await session.refused('CompositingLayer.renderPicture', { pictureId: first.pictureId },
                         'rendering a released snapshot');
@@ -333,20 +423,36 @@ async function layersScenario(session) {
 }
 
 async function touchScenario(session) {
-  // The point is in the paragraph, in the view's pixels (the page has no margin).
-  const point = { x: 20, y: 24 };
-  await session.result('InputInjection.injectTouchEvent',
-                       { type: 'touchStart', points: [{ state: 'pressed', ...point }] },
-                       'injecting a touch start');
-  await session.result('InputInjection.injectTouchEvent',
-                       { type: 'touchEnd', points: [{ state: 'released', ...point }] },
-                       'injecting a touch end');
-  const heard = await session.until('touches', (value) => value.length >= 2, 'the page\'s touches');
-  expectEqual(heard, [['touchstart', 1, point.x, point.y, 'target'],
-                      ['touchend', 0, point.x, point.y, 'target']], 'the touches the page heard');
-  await session.refused('InputInjection.injectTouchEvent',
-                        { type: 'sideways', points: [{ state: 'pressed', ...point }] },
-                        'a touch of an unknown type');
+  // Points in the paragraph, in the view's pixels (the page has no margin), of one finger that
+  // presses with control and shift held (modifiers 2 and 8), moves and lifts.
+  const [at, to] = [{ x: 20, y: 24 }, { x: 30, y: 26 }];
+  const finger = { id: 7, pressure: 0.5 };
+  const steps = [
+    { type: 'start', modifiers: 10, points: [{ state: 'pressed', ...at, ...finger }] },
+    { type: 'move', points: [{ state: 'moved', ...to, ...finger }] },
+    { type: 'end', points: [{ state: 'released', ...to, ...finger }] },
+  ];
+  for (const step of steps) {
+    await session.result('InputInjection.injectTouchEvent', step, `injecting a touch ${step.type}`);
+  }
+  // What each listener heard: type, touches down, the changed touch's id, place and force, the
+  // target, and whether control and shift were held.
+  expectEqual(await session.until('touches', (value) => value.length >= 3, 'the page\'s touches'),
+              [['touchstart', 1, 7, at.x, at.y, 0.5, 'target', true, true],
+               ['touchmove', 1, 7, to.x, to.y, 0.5, 'target', false, false],
+               ['touchend', 0, 7, to.x, to.y, 0.5, 'target', false, false]],
+              'the touches the page heard');
+  // Refused touches reach no listener.
+  const refusals = [
+    ['a touch of an unknown type', { type: 'sideways', points: [{ state: 'pressed', ...at }] }],
+    ['a point of an unknown state', { type: 'start', points: [{ state: 'hovering', ...at }] }],
+    ['points with and without ids',
+     { type: 'start', points: [{ state: 'pressed', ...at }, { state: 'pressed', ...to, id: 1 }] }],
+  ];
+  for (const [what, params] of refusals) {
+    await session.refused('InputInjection.injectTouchEvent', params, what);
+  }
+  expectEqual(await session.evaluate('touches.length'), 3, 'the touches heard after the refusals');
 }
 
 async function countsScenario(session) {
@@ -359,13 +465,18 @@ async function countsScenario(session) {
   });
   const before = await session.result('ObjectCounters.readCounters');
   expectEqual(Object.keys(before), ['documents', 'nodes', 'scriptListeners'], 'the counts\' keys');
-  if (!(before.documents >= 1) || !(before.nodes >= inTree) || !(before.scriptListeners >= 2)) {
-    fail(`the counts of a page of ${inTree} nodes with two listeners: ${show(before)}`);
+  if (!(before.documents >= 1) || !(before.nodes >= inTree) || !(before.scriptListeners >= 3)) {
+    fail(`the counts of a page of ${inTree} nodes with three listeners: ${show(before)}`);
   }
+  // The page keeps 50 new nodes, a new document and a new listener.
   await session.evaluate('addNodes(50)');
+  await session.evaluate('kept.push(document.implementation.createHTMLDocument("kept"))');
+  await session.evaluate('document.body.addEventListener("click", () => {})');
   const after = await session.result('ObjectCounters.readCounters');
-  if (!(after.nodes >= before.nodes + 50) || after.documents !== before.documents) {
-    fail(`the counts after the page made 50 nodes: ${show(before)}, then ${show(after)}`);
+  if (!(after.nodes >= before.nodes + 50) || !(after.documents >= before.documents + 1) ||
+      !(after.scriptListeners >= before.scriptListeners + 1)) {
+    fail(`the counts after the page made 50 nodes, a document and a listener: ${show(before)}, ` +
+         `then ${show(after)}`);
   }
 }
 

@@ -1,8 +1,9 @@
 // A page in a window for an outside inspection client (tests/apps/inspection_scenarios/drive.js)
 // to drive domain by domain. The app's loopback server serves the page at /, a JSON text at /data
 // (with a header of its own) for the page's fetch, and /quit, which ends the app. The page has a
-// styled paragraph, a box on a layer of its own, a console call on a known line, a fetch and a
-// node change the client starts through script, and a touch listener that keeps what it heard.
+// styled paragraph, a box its transform puts on a layer of its own, a console call on a known
+// line, a fetch and a node change the client starts through script, and a touch listener that
+// keeps what it heard.
 'use strict';
 const http = require('http');
 const { app } = process._linkedBinding('application');
@@ -16,7 +17,7 @@ const kPage = `<!doctype html>
 <body style="margin: 0">
 <p id="target" class="hi">styled</p>
 <div id="layer" style="width: 120px; height: 80px; background: rgb(0, 0, 255);
-                       will-change: transform"></div>
+                       transform: translateX(8px)"></div>
 <script>
 function say(text) {
   console.log('said ' + text);
@@ -33,11 +34,12 @@ function changeLater() {
   }, 0);
 }
 window.touches = [];
-for (const type of ['touchstart', 'touchend']) {
+for (const type of ['touchstart', 'touchmove', 'touchend']) {
   document.addEventListener(type, (event) => {
     const touch = event.changedTouches[0];
-    window.touches.push([event.type, event.touches.length, touch.clientX, touch.clientY,
-                         event.target.id]);
+    window.touches.push([event.type, event.touches.length, touch.identifier, touch.clientX,
+                         touch.clientY, touch.force, event.target.id, event.ctrlKey,
+                         event.shiftKey]);
   });
 }
 window.kept = [];
