@@ -121,6 +121,8 @@ bool BoxLayoutNode::HasBorder() const {
 namespace {
 
 SubpixelLength PaddingFrom(const BoxLayoutNode& box, const Length& length) {
+  // Fixed lengths (most paddings, 0 among them) need nothing of the containing block.
+  if (length.IsFixed()) return SubpixelLength::FromFloat(length.Value());
   SubpixelLength base;
   if (runtime_base::IsPercentOrCalculated(length)) base = box.ContainingContentWidth();
   return LengthMinimumValue(length, base);

@@ -493,6 +493,9 @@ void BlockFlowBox::ComputeBoxOverflow(SubpixelLength client_logical_bottom, bool
   // boxes or hanging out of a child block (the children's own boxes were counted already).
   // Note: every such float is counted, whatever the block's layer: a block's scrollable area
   // reaches its floats however it paints.
+  // Optimization: a block that lists no floats (most do not) need not work out its client area
+  // again.
+  if (floating_boxes().records().empty()) return;
   const SubpixelRect client = OverflowClientRect();
   for (const FloatEntry& entry : floating_boxes().records()) {
     if (!entry.descendant || entry.box->Parent() == this || !entry.box->IsDescendantOf(this)) {

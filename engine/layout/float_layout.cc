@@ -219,7 +219,42 @@ SubpixelLength OutsetsLogicalLeft(const runtime_base::BoxOutsets& outsets, bool 
   return horizontal ? outsets.left : outsets.top;
 }
 
+namespace {
+
+// The sibling block before `box` whose floats may reach into it: the nearest block of the same
+// formatting context, skipping the others (`*skipped_float` tells whether a float among them
+// may lie in the way). Null when there is none.
+BlockFlowBox* PreviousFloatSourceOf(const LayoutNode& box, bool* skipped_float) {
+  LayoutNode* node = box.PreviousSibling();
+  while (node != nullptr && (!node->IsBox() || !node->IsBlockContainer() || !node->IsBlockFlow() ||
+                             BlockFlowBox::AvoidsFloats(*static_cast<BoxLayoutNode*>(node)) ||
+                             static_cast<BlockFlowBox*>(node)->EstablishesFormattingContext())) {
+    if (node->IsFloating()) *skipped_float = true;
+    node = node->PreviousSibling();
+  }
+  return static_cast<BlockFlowBox*>(node);
+}
+
+}  // namespace
+
 void BlockFlowBox::RebuildFloatList() {
+  LayoutNode* parent = Parent();
+  const bool takes_no_floats = EstablishesFormattingContext() || IsFloating() ||
+                               IsOutOfFlowPositioned() || IsInlineLevel() || IsLayoutView() ||
+                               IsOfKind(kLayoutKindTableCell) || parent == nullptr ||
+                               !parent->IsBlockFlow();
+  auto* block = takes_no_floats ? nullptr : static_cast<BlockFlowBox*>(parent);
+  bool sibling_float_may_intrude = false;
+  BlockFlowBox* previous =
+      block != nullptr ? PreviousFloatSourceOf(*this, &sibling_float_may_intrude) : nullptr;
+  // Optimization: a block without floats whose parent has none, nor the block before it, has
+  // nothing to drop and nothing that may reach in; most blocks of a page are such.
+  if (floats_.empty() &&
+      (block == nullptr ||
+       (block->floats_.empty() && (previous == nullptr || previous->floats_.empty())))) {
+    FloatSetClear(floats_);
+    return;
+  }
   // The floats that reached in from outside at the last pass: when fewer reach in now, the
   // blocks inside that listed them lay out again.
   std::vector<const BoxLayoutNode*> old_intruding;
@@ -233,25 +268,10 @@ void BlockFlowBox::RebuildFloatList() {
     std::erase_if(old_intruding, [&](const BoxLayoutNode* box) { return floats_.Contains(box); });
     if (!old_intruding.empty()) MarkFloatDescendantsForLayout(nullptr, /*in_layout=*/true);
   };
-  LayoutNode* parent = Parent();
-  if (EstablishesFormattingContext() || IsFloating() || IsOutOfFlowPositioned() ||
-      IsInlineLevel() || IsLayoutView() || IsOfKind(kLayoutKindTableCell) || parent == nullptr ||
-      !parent->IsBlockFlow()) {
+  if (block == nullptr) {
     mark_if_intruding_left();
     return;
   }
-  auto* block = static_cast<BlockFlowBox*>(parent);
-  // The sibling blocks before this one whose floats may reach into it: blocks of the same
-  // formatting context, skipping the others (a float among them may lie in the way).
-  LayoutNode* node = PreviousSibling();
-  bool sibling_float_may_intrude = false;
-  while (node != nullptr && (!node->IsBox() || !node->IsBlockContainer() || !node->IsBlockFlow() ||
-                             AvoidsFloats(*static_cast<BoxLayoutNode*>(node)) ||
-                             static_cast<BlockFlowBox*>(node)->EstablishesFormattingContext())) {
-    if (node->IsFloating()) sibling_float_may_intrude = true;
-    node = node->PreviousSibling();
-  }
-  auto* previous = static_cast<BlockFlowBox*>(node);
   // The block's place in its parent is known before its content: its top from the parent's
   // estimate, its left from its width and margins.
   if (!block->floats_.empty() || (previous != nullptr && !previous->floats_.empty())) {
