@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/api/binding/binding_teardown.h"
 #include "app/api/page/document_frame_object.h"
 #include "app/host/page_side/page_frame_observer.h"
 #include "app/host/test/page_side_fixture.h"
@@ -89,6 +90,8 @@ class EnginePagesTest : public PageSideTest {
   void TearDown() override {
     pages_.reset();
     runtime_base::PageScriptEngine::AdoptInstance(nullptr);
+    // The frame objects a test made go with the instance, as the page process's own do.
+    ReleaseBindingsOf(engine_->isolate());
     engine_.reset();
     PageSideTest::TearDown();
   }

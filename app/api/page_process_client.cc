@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "app/api/binding/binding_teardown.h"
 #include "app/api/page_clipboard_forwarder.h"
 #include "app/api/page_command_receiver.h"
 #include "app/graphics/page_frame_producer.h"
@@ -71,6 +72,9 @@ void PageProcessClient::OnProcessEnding() {
   }
   if (document_engine_ != nullptr) {
     runtime_base::PageScriptEngine::AdoptInstance(nullptr);
+    // Native objects attached to the instance's wrappers go with it: an instance made later at
+    // the same address must not find them.
+    ReleaseBindingsOf(document_engine_->isolate());
     document_engine_.reset();
     engine::UninstallEditingLayer();
   }
