@@ -404,8 +404,13 @@ void Element::OnAttributeChanged(const AttributeChange& change) {
     if (store_ != nullptr) store_->SetFlag(kStorePresentationStyleStale);
     MarkForStyleRecalc(kNodeLocalStyleChange, "presentation attribute changed");
   }
-  InvalidateNodeListCachesInAncestors(change.name, this);
-  NoteLegacyDistributionAttributeChange(this, change.name, change.old_value, change.new_value);
+  // Optimization: the parser's attributes of an element it has just made, with no parent and no
+  // node lists of its own yet, reach no collection and no host's insertion points.
+  if (change.reason != kAttributeSetByParser || parentNode() != nullptr ||
+      HasFlag(kNodeHasExtraData)) {
+    InvalidateNodeListCachesInAncestors(change.name, this);
+    NoteLegacyDistributionAttributeChange(this, change.name, change.old_value, change.new_value);
+  }
   if (change.reason == kAttributeSetDirectly && change.name == names.tabindex_attr &&
       document != nullptr && IsInTreeScope() && document->focused_element() == this) {
     if (document->NodeNeedsStyleUpdate(this)) document->RunStyleUpdate();

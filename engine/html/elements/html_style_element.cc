@@ -24,6 +24,7 @@
 #include "engine/html/html_names.h"
 #include "engine/html/load_event_delay_token.h"
 #include "engine/html/window_object.h"
+#include "runtime_base/url/parsed_url.h"
 
 namespace engine {
 namespace {
@@ -50,6 +51,39 @@ QualifiedName* TitleAttributeName() {
 // A type attribute names a style language other than CSS: the element's text is no sheet.
 bool NamesAnotherStyleLanguage(const RefString& type) {
   return !type.IsNull() && !type.IsEmpty() && !EqualsIgnoringAsciiCase(type, "text/css");
+}
+
+// Optimization: the sheet last parsed for a document without style bookkeeping, so that the
+// document's next style element of the same text (the built-in shadow tree of every disclosure
+// widget holds one) shows the same contents rather than parsing them again. Both handles are
+// weak: the entry holds nothing alive. One per thread, left to the process at its end.
+struct UnsharedDocumentSheet {
+  GcWeakRootHandle<Document> document;
+  InternedString text;
+  GcWeakRootHandle<ParsedStyleSheet> contents;
+};
+
+UnsharedDocumentSheet& LastUnsharedDocumentSheet() {
+  thread_local UnsharedDocumentSheet* const entry = new UnsharedDocumentSheet();
+  return *entry;
+}
+
+// The contents an inline sheet of `text` in `document` may show, parsed for an earlier element of
+// the document, or null. The contents were parsed against the document's current base and mode,
+// and nothing edited or imported into them since.
+ParsedStyleSheet* ReusableUnsharedContents(Document& document, const InternedString& text) {
+  UnsharedDocumentSheet& entry = LastUnsharedDocumentSheet();
+  ParsedStyleSheet* contents = entry.contents.Get();
+  if (contents == nullptr || entry.document.Get() != &document || entry.text != text) {
+    return nullptr;
+  }
+  const StyleParserContext* context = contents->context();
+  if (context == nullptr || !StyleEngineState::IsShareableInlineContents(*contents) ||
+      context->mode() != (document.InQuirksMode() ? kQuirksParserMode : kStandardParserMode) ||
+      context->base_url().text() != runtime_base::ParsedUrl(document.url()).text()) {
+    return nullptr;
+  }
+  return contents;
 }
 
 StyleEngineState* StyleStateOf(const Node& node) {
@@ -258,13 +292,26 @@ int32_t StyleElement::Process() {
                                                        start_column_, &pending_sheet_flag_);
     pending_sheet_counted_ = true;
   } else {
-    // A document without style bookkeeping: the sheet is this element's own.
-    ParsedStyleSheet* contents =
-        ParsedStyleSheet::Create(nullptr, InternedString(document->url().c_str()).string(),
-                                 StyleParserContext::ForDocument(*document));
-    contents->set_owner_document(document);
-    contents->ParseText(ChildText(*this), /*defer_declarations=*/true);
-    sheet_object_ = StyleSheet::CreateInline(contents, this, start_line_, start_column_);
+    // A document without style bookkeeping: the sheet is this element's own, over the contents
+    // of the document's last one when it had the same text (an edit through either copies them).
+    RefString text = ChildText(*this);
+    InternedString key(text);
+    if (ParsedStyleSheet* shared = ReusableUnsharedContents(*document, key)) {
+      shared->SetFlag(ParsedStyleSheet::kTextCached, true);
+      sheet_object_ =
+          StyleSheet::CreateForElementOverContents(shared, this, start_line_, start_column_);
+    } else {
+      ParsedStyleSheet* contents =
+          ParsedStyleSheet::Create(nullptr, InternedString(document->url().c_str()).string(),
+                                   StyleParserContext::ForDocument(*document));
+      contents->set_owner_document(document);
+      contents->ParseText(text, /*defer_declarations=*/true);
+      sheet_object_ = StyleSheet::CreateInline(contents, this, start_line_, start_column_);
+      UnsharedDocumentSheet& entry = LastUnsharedDocumentSheet();
+      entry.document = document;
+      entry.text = key;
+      entry.contents = contents;
+    }
   }
   HeapWriteBarrier(this, sheet_object_);
   sheet_object_->set_owner_calls(&kStyleElementOwnerCalls);

@@ -119,6 +119,38 @@ TEST_F(StyleElementTest, TheSheetFollowsTheElementsTextAndConnection) {
   EXPECT_EQ(style->sheet(), nullptr);
 }
 
+TEST_F(StyleElementTest, ElementsOfOneTextShareTheirRulesUntilOneIsEdited) {
+  auto add_style = [&](const char* text) {
+    StyleElement* style = NewStyle();
+    style->AppendChild(NewText(text), &errors_);
+    root_->AppendChild(style, &errors_);
+    return style;
+  };
+  StyleElement* first = add_style("p { color: red } div { color: blue }");
+  StyleElement* second = add_style("p { color: red } div { color: blue }");
+  StyleElement* other = add_style("p { color: green }");
+  ASSERT_NE(first->sheet_object(), nullptr);
+  ASSERT_NE(second->sheet_object(), nullptr);
+  EXPECT_NE(first->sheet_object(), second->sheet_object());
+  EXPECT_EQ(first->sheet(), second->sheet());
+  EXPECT_NE(other->sheet(), first->sheet());
+  EXPECT_EQ(other->sheet()->RuleCount(), 1u);
+  // An edit through one sheet object changes its own copy of the rules only.
+  BindingErrorState errors;
+  second->sheet_object()->InsertRule(Str("span { color: green }"), 0, &errors);
+  EXPECT_FALSE(errors.HadError());
+  EXPECT_EQ(second->sheet()->RuleCount(), 3u);
+  EXPECT_EQ(first->sheet()->RuleCount(), 2u);
+  // Rules edited in place are shared no further: the next element of their text parses its own.
+  other->sheet_object()->InsertRule(Str("span { color: green }"), 0, &errors);
+  EXPECT_EQ(other->sheet()->RuleCount(), 2u);
+  StyleElement* again = add_style("p { color: green }");
+  EXPECT_NE(again->sheet(), other->sheet());
+  EXPECT_EQ(again->sheet()->RuleCount(), 1u);
+  runner_->RunUntilIdle();
+  EXPECT_EQ(log_, (std::vector<std::string>{"load", "load", "load", "load"}));
+}
+
 TEST_F(StyleElementTest, ATaskDroppedUnrunGivesItsLoadEventDelayBack) {
   const int32_t before = document()->load_event_delay_count();
   {
