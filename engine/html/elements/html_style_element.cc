@@ -24,7 +24,6 @@
 #include "engine/html/html_names.h"
 #include "engine/html/load_event_delay_token.h"
 #include "engine/html/window_object.h"
-#include "runtime_base/url/parsed_url.h"
 
 namespace engine {
 namespace {
@@ -59,7 +58,9 @@ bool NamesAnotherStyleLanguage(const RefString& type) {
 // weak: the entry holds nothing alive. One per thread, left to the process at its end.
 struct UnsharedDocumentSheet {
   GcWeakRootHandle<Document> document;
-  InternedString text;
+  // The document's address when the contents were parsed, against which they resolve.
+  std::string url;
+  RefString text;
   GcWeakRootHandle<ParsedStyleSheet> contents;
 };
 
@@ -69,18 +70,18 @@ UnsharedDocumentSheet& LastUnsharedDocumentSheet() {
 }
 
 // The contents an inline sheet of `text` in `document` may show, parsed for an earlier element of
-// the document, or null. The contents were parsed against the document's current base and mode,
-// and nothing edited or imported into them since.
-ParsedStyleSheet* ReusableUnsharedContents(Document& document, const InternedString& text) {
+// the document, or null. The contents were parsed against the document's current address and
+// mode, and nothing edited or imported into them since.
+ParsedStyleSheet* ReusableUnsharedContents(Document& document, const RefString& text) {
   UnsharedDocumentSheet& entry = LastUnsharedDocumentSheet();
   ParsedStyleSheet* contents = entry.contents.Get();
-  if (contents == nullptr || entry.document.Get() != &document || entry.text != text) {
+  if (contents == nullptr || entry.document.Get() != &document || !(entry.text == text) ||
+      entry.url != document.url()) {
     return nullptr;
   }
   const StyleParserContext* context = contents->context();
   if (context == nullptr || !StyleEngineState::IsShareableInlineContents(*contents) ||
-      context->mode() != (document.InQuirksMode() ? kQuirksParserMode : kStandardParserMode) ||
-      context->base_url().text() != runtime_base::ParsedUrl(document.url()).text()) {
+      context->mode() != (document.InQuirksMode() ? kQuirksParserMode : kStandardParserMode)) {
     return nullptr;
   }
   return contents;
@@ -295,8 +296,7 @@ int32_t StyleElement::Process() {
     // A document without style bookkeeping: the sheet is this element's own, over the contents
     // of the document's last one when it had the same text (an edit through either copies them).
     RefString text = ChildText(*this);
-    InternedString key(text);
-    if (ParsedStyleSheet* shared = ReusableUnsharedContents(*document, key)) {
+    if (ParsedStyleSheet* shared = ReusableUnsharedContents(*document, text)) {
       shared->SetFlag(ParsedStyleSheet::kTextCached, true);
       sheet_object_ =
           StyleSheet::CreateForElementOverContents(shared, this, start_line_, start_column_);
@@ -309,7 +309,8 @@ int32_t StyleElement::Process() {
       sheet_object_ = StyleSheet::CreateInline(contents, this, start_line_, start_column_);
       UnsharedDocumentSheet& entry = LastUnsharedDocumentSheet();
       entry.document = document;
-      entry.text = key;
+      entry.url = document->url();
+      entry.text = text;
       entry.contents = contents;
     }
   }
