@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <vector>
+
 #include "base/check/check.h"
 #include "runtime_base/markup/character_references.h"
 #include "runtime_base/text/text_codec.h"
@@ -23,6 +25,49 @@ bool IsHexDigit(char16_t c) {
   return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 char16_t ToLower(char16_t c) { return IsUpper(c) ? static_cast<char16_t>(c + 0x20) : c; }
+
+// The named references most text writes, each with its closing semicolon, and their entries in
+// the table. No longer name starts with one of them (a semicolon ends every name that has one),
+// so input that spells one is that reference without a walk of the table.
+struct CommonReference {
+  const char* name;
+  uint32_t length;
+  const NamedCharacterReference* entry;
+};
+
+const std::vector<CommonReference>& CommonReferences() {
+  static const std::vector<CommonReference>* const references = [] {
+    auto* list = new std::vector<CommonReference>();
+    for (const char* name : {"amp;", "lt;", "gt;", "quot;", "nbsp;", "mdash;", "ndash;", "copy;",
+                             "hellip;", "rsquo;", "lsquo;", "ldquo;", "rdquo;", "apos;"}) {
+      CharacterReferenceMatcher matcher;
+      bool known = true;
+      for (const char* c = name; *c != 0 && known; ++c) known = matcher.Advance(*c);
+      if (known && matcher.exact() != nullptr) {
+        list->push_back({name, static_cast<uint32_t>(strlen(name)), matcher.exact()});
+      }
+    }
+    return list;
+  }();
+  return *references;
+}
+
+// The common reference the input starts with, or null (also when the input ends first).
+const CommonReference* CommonReferenceAt(const MarkupInputString& input) {
+  char16_t first;
+  if (!input.PeekAt(0, &first)) return nullptr;
+  for (const CommonReference& reference : CommonReferences()) {
+    if (static_cast<char16_t>(reference.name[0]) != first) continue;
+    uint32_t i = 1;
+    char16_t c;
+    while (i < reference.length && input.PeekAt(i, &c) &&
+           c == static_cast<char16_t>(reference.name[i])) {
+      ++i;
+    }
+    if (i == reference.length) return &reference;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -137,6 +182,18 @@ bool MarkupTokenizer::StepEndTagName(MarkupInputString* input, MarkupToken* toke
 }
 
 bool MarkupTokenizer::StepNamedCharacterReference(MarkupInputString* input, MarkupToken* token) {
+  // Optimization: a common reference is known from its own characters.
+  if (const CommonReference* common = CommonReferenceAt(*input)) {
+    SkipCharacters(input, common->length);
+    temporary_buffer_.clear();
+    AppendCodePointAsUtf16(&temporary_buffer_, common->entry->first);
+    if (common->entry->second != 0) {
+      AppendCodePointAsUtf16(&temporary_buffer_, common->entry->second);
+    }
+    FlushTemporaryBuffer(token);
+    state_ = return_state_;
+    return true;
+  }
   // The longest name the input starts with; nothing is consumed until the answer is known.
   CharacterReferenceMatcher matcher;
   const NamedCharacterReference* match = nullptr;

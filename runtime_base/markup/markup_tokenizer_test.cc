@@ -175,6 +175,38 @@ TEST(MarkupTokenizerTest, AttributeValuesKeepEveryUnitWhenTheyWidenPartWay) {
   }
 }
 
+TEST(MarkupTokenizerTest, NamedReferencesResolveAlikeHoweverTheyAreWrittenAndSplit) {
+  // The common references, written whole, split between segments and cut short, next to names
+  // that only start like them; in attribute values and in text.
+  const struct {
+    std::vector<std::u16string> pieces;
+    std::u16string value;
+  } kCases[] = {
+      {{u"a&amp;b&lt;&gt;&quot;&apos;"}, u"a&b<>\"'"},
+      {{u"&nbsp;&mdash;&ndash;&copy;&hellip;"}, u"\u00a0\u2014\u2013\u00a9\u2026"},
+      {{u"&lsquo;&rsquo;&ldquo;&rdquo;"}, u"\u2018\u2019\u201c\u201d"},
+      {{u"a&am", u"p;b"}, u"a&b"},
+      {{u"&", u"mdash", u";"}, u"\u2014"},
+      {{u"&amp=1&ampx&lt"}, u"&amp=1&ampx<"},
+      {{u"&notin;&not;&copy&lt"}, u"\u2209\u00ac\u00a9<"},
+      {{u"\u0430&amp;&mdash;"}, u"\u0430&\u2014"},
+  };
+  for (const auto& test : kCases) {
+    std::u16string whole;
+    for (const std::u16string& piece : test.pieces) whole += piece;
+    SCOPED_TRACE(std::string(whole.begin(), whole.end()));
+    std::vector<std::u16string> pieces = test.pieces;
+    pieces.front() = u"<p title=\"" + pieces.front();
+    pieces.back() += u"\">";
+    bool is_8bit = false;
+    EXPECT_EQ(FirstValue(pieces, &is_8bit), test.value);
+    // Text keeps no legacy spelling: only a name followed by '=' or a letter in a value does.
+    if (whole.find(u"&amp=") == std::u16string::npos) {
+      EXPECT_EQ(Tokenize(whole + u"<p>").text, test.value);
+    }
+  }
+}
+
 // The first start tag's name and its first attribute's name, tokenized from `markup` (16-bit
 // input when it holds a unit above 0xFF).
 std::pair<MarkupName, MarkupName> FirstNames(const std::u16string& markup) {
