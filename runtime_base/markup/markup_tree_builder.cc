@@ -27,7 +27,9 @@ bool IsStart(const TreeBuilderToken& token, Tag tag) {
 bool IsEnd(const TreeBuilderToken& token, Tag tag) {
   return token.type == kEndTagToken && token.tag == tag;
 }
-bool TagIn(Tag tag, std::initializer_list<Tag> tags) {
+// Optimization: inlined, so that each list is compared where it is written rather than walked
+// through a call.
+[[gnu::always_inline]] inline bool TagIn(Tag tag, std::initializer_list<Tag> tags) {
   return std::find(tags.begin(), tags.end(), tag) != tags.end();
 }
 bool IsStartOneOf(const TreeBuilderToken& token, std::initializer_list<Tag> tags) {

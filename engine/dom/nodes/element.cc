@@ -146,7 +146,7 @@ int32_t Element::InsertedInto(ParentNode* insertion_point) {
     RefString name = RegisteredName();
     if (!name.IsEmpty()) MoveNameRegistration(RefString(), name);
   }
-  if (IsSlotElement(this)) NoteSlotInsertedInto(this, insertion_point);
+  if (HasHtmlTagName(GetDomNames().slot_tag)) NoteSlotInsertedInto(this, insertion_point);
   // Canvas fallback content reaches the whole subtree: a child takes its parent's mark (the
   // subtree is told in tree order, so the parent has its mark by now).
   Element* parent = parentElement();

@@ -694,7 +694,8 @@ void ParentNode::NotifyNodeInserted(Node* root) {
 }
 
 void ParentNode::ParserAppendChild(Node* new_child) {
-  if (!CheckParserAcceptChild(new_child)) return;
+  // Only a document refuses children here: an element's parse skips the call.
+  if (IsDocumentNode() && !CheckParserAcceptChild(new_child)) return;
   while (ParentNode* old_parent = new_child->parentNode()) old_parent->ParserRemoveChild(new_child);
   // FIXME: a node of another document is adopted through the document's importNode rules once
   // document factories exist; the scope move below moves it meanwhile.
@@ -712,7 +713,7 @@ void ParentNode::ParserAppendChild(Node* new_child) {
 
 void ParentNode::ParserInsertBefore(Node* new_child, Node* next_child) {
   if (next_child->previousSibling() == new_child || next_child == new_child) return;
-  if (!CheckParserAcceptChild(new_child)) return;
+  if (IsDocumentNode() && !CheckParserAcceptChild(new_child)) return;
   while (ParentNode* old_parent = new_child->parentNode()) old_parent->ParserRemoveChild(new_child);
   if (next_child->parentNode() != this) return;
   {

@@ -593,6 +593,9 @@ void HtmlElementFactoryHooks::HtmlAttributeChanged(HtmlElement& element,
     ReactToFocusAttributeChange(element, change);
     return;
   }
+  // Optimization: every handler attribute's name starts with "on"; other names look up nothing.
+  const RefString& local = change.name->local_name().string();
+  if (local.Length() < 2 || local[0] != 'o' || local[1] != 'n') return;
   const bool forwards_to_window = ForwardsWindowHandlers(element);
   const InternedString* type = &EventTypeForHandlerAttribute(*change.name);
   if (type->IsNull() && forwards_to_window) type = &EventTypeForWindowOnlyHandler(*change.name);
