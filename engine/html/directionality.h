@@ -18,11 +18,11 @@
 
 #include <stdint.h>
 
+#include "engine/dom/nodes/element.h"
 #include "engine/heap/ref_string.h"
 
 namespace engine {
 
-class Element;
 class HtmlElement;
 class MutablePropertySet;
 
@@ -47,6 +47,15 @@ void UpdateDirAutoAncestors(Element& element);
 // or the one kept for an element without one) recorded it; false while it has no style. A constant
 // time test: content changes ask it on every insertion.
 bool SelfOrAncestorHasDirAuto(const Element& element);
+// Whether the element has a computed style, or its parent has one while the element has none:
+// the styles SelfOrAncestorHasDirAuto reads. Without one it is false. Inline: the parser's new
+// elements have none, and every insertion asks.
+inline bool HasStyleForDirection(const Element& element) {
+  if (element.CurrentComputedStyle() != nullptr) return true;
+  const ParentNode* parent = element.parentNode();
+  return parent != nullptr && parent->IsElementNode() &&
+         static_cast<const Element*>(parent)->CurrentComputedStyle() != nullptr;
+}
 // The dir attribute changed to `value`.
 void DirAttributeChanged(HtmlElement& element, const RefString& value);
 // The dir attribute's style: direction and unicode-bidi (for auto only unicode-bidi; the

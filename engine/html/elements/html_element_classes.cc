@@ -617,7 +617,8 @@ void HtmlElementFactoryHooks::ElementInsertedByParser(Element& element) {
 }
 
 void HtmlElementFactoryHooks::HtmlChildrenChanged(HtmlElement& element) {
-  UpdateDirAutoAncestors(element);
+  // Optimization: the elements the parser builds before any style exists skip the call.
+  if (HasStyleForDirection(element)) UpdateDirAutoAncestors(element);
 }
 
 bool HtmlElementFactoryHooks::IsSharedPresentationAttribute(const HtmlElement&,
