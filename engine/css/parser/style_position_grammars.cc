@@ -264,9 +264,18 @@ constexpr TransformNameTable MakeTransformNameTable() {
   return table;
 }
 
+constexpr bool TransformNamesAreSortedByLength() {
+  uint32_t previous = 4;
+  for (const TransformName& name : kTransformNames) {
+    uint32_t length = NameLength(name.text);
+    if (length < previous || length > 11) return false;
+    previous = length;
+  }
+  return true;
+}
+static_assert(TransformNamesAreSortedByLength(), "the names are of 4 to 11 units, by length");
+
 constexpr TransformNameTable kTransformNameTable = MakeTransformNameTable();
-static_assert(kTransformNameTable.start[0] == 0 && kTransformNameTable.start[8] == 21,
-              "every transform name is of 4 to 11 units");
 
 constexpr uint64_t kEveryByte01 = 0x0101010101010101ull;
 constexpr uint64_t kEveryByte80 = 0x8080808080808080ull;
