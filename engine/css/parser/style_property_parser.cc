@@ -561,6 +561,8 @@ bool StylePropertyParser::ParsePropertyValue(int32_t id, bool important) {
 }
 
 bool StylePropertyParser::ConsumeCssWideKeyword(int32_t id, bool important) {
+  // Optimization: a CSS-wide keyword is a lone identifier; any other value leaves here.
+  if (range_.Peek().type() != kIdentToken) return false;
   StyleTokenRange copy = range_;
   const StyleToken& token = copy.ConsumeIncludingWhitespace();
   if (!copy.AtEnd()) return false;

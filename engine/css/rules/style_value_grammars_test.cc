@@ -17,6 +17,7 @@
 #include "engine/css/values/image_style_values.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
+#include "engine/heap/gc_collection.h"
 #include "gtest/gtest.h"
 
 namespace engine {
@@ -395,6 +396,136 @@ TEST(StyleValueGrammarsTest, UnitlessShadowOffsetsOnlyInTheUnitlessMode) {
   EXPECT_EQ(ValueText(kPropertyBoxShadow, "1 2", kQuirksParserMode), "(invalid)");
   EXPECT_EQ(ValueText(kPropertyBoxShadow, "1 2 3", kUnitlessLengthParserMode), "1 2 3");
   EXPECT_EQ(ValueText(kPropertyBoxShadow, "0 0"), "0px 0px");
+}
+
+
+// The value a sheet's declaration of `id` gets from `text`, read through the tokenizer as sheets
+// are (the whole-text entry point takes simple transforms without it), or null.
+const StyleValue* DeclarationValue(int32_t id, const RefString& text,
+                                   int32_t mode = kStandardParserMode) {
+  StyleTokenizer tokenizer(text);
+  const StyleParserContext* context = StyleParserContext::Create(mode, 0, nullptr);
+  PropertySetEntryVector parsed;
+  if (!StylePropertyParser::ParseDeclarationValue(id, false, tokenizer.Range(), *context, &parsed,
+                                                  kRuleTypeStyle) ||
+      parsed.size() != 1) {
+    return nullptr;
+  }
+  return parsed[0].value;
+}
+
+std::string TextOf(const StyleValue* value) {
+  return value == nullptr ? "(invalid)" : EscapeForDump(value->ToText());
+}
+
+constexpr int32_t kPrefixedTransform = kPropertyTransform | kPropertyIdAliasBit;
+
+// A transform read again from the same tokens (the prefixed declaration beside the standard one,
+// another keyframe) is the value made the first time, whatever the whitespace, the case of the
+// names or the width of the text, and it stays through collections.
+TEST(StyleValueGrammarsTest, ARepeatedTransformIsTheValueMadeFirst) {
+  const StyleValue* first =
+      DeclarationValue(kPrefixedTransform, StyleText("translate3d(0, -30px, 0) scaleY(1.1)"));
+  ASSERT_EQ(TextOf(first), "translate3d(0px, -30px, 0px) scaleY(1.1)");
+  EXPECT_EQ(DeclarationValue(kPropertyTransform, StyleText("translate3d(0,-30px,0)scaleY(1.1) ")),
+            first);
+  EXPECT_EQ(DeclarationValue(kPropertyTransform, StyleText("TRANSLATE3D(0, -30px, 0) ScaleY(1.1)")),
+            first);
+  std::u16string wide = u"translate3d(0, -30px, 0) scaley(1.1)";
+  EXPECT_EQ(DeclarationValue(kPropertyTransform,
+                             MakeRefString16(wide.data(), static_cast<uint32_t>(wide.size()))),
+            first);
+  // Nothing but the kept list holds the value through the collection; the values made after it
+  // would take its memory if it went.
+  ASSERT_TRUE(CollectGarbageNow());
+  for (int i = 0; i < 1000; ++i) {
+    (void)DeclarationValue(kPropertyWidth, StyleText("calc(" + std::to_string(i) + "px + 1em)"));
+  }
+  const StyleValue* again =
+      DeclarationValue(kPropertyTransform, StyleText("translate3d(0, -30px, 0) scaleY(1.1)"));
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(TextOf(again), "translate3d(0px, -30px, 0px) scaleY(1.1)");
+}
+
+// A list read right after another whose tokens differ in one thing the grammar reads gets its
+// own value (or none), never the other's.
+TEST(StyleValueGrammarsTest, TransformsThatDifferInOneTokenKeepTheirOwnValues) {
+  struct Side {
+    int32_t property;
+    int32_t mode;
+    const char* text;
+  };
+  struct Case {
+    Side first;
+    Side second;
+    const char* second_text;
+  } cases[] = {
+      {{kPropertyTransform, 0, "translateX(1px)"}, {kPropertyTransform, 0, "translateX(2px)"},
+       "translateX(2px)"},
+      {{kPropertyTransform, 0, "translateX(1px)"}, {kPropertyTransform, 0, "translateX(1em)"},
+       "translateX(1em)"},
+      {{kPropertyTransform, 0, "translateX(10px)"}, {kPropertyTransform, 0, "translateX(10%)"},
+       "translateX(10%)"},
+      {{kPropertyTransform, 0, "translateX(-1px)"}, {kPropertyTransform, 0, "translateX(+1px)"},
+       "translateX(1px)"},
+      {{kPropertyTransform, 0, "scaleX(2)"}, {kPropertyTransform, 0, "scaleY(2)"}, "scaleY(2)"},
+      {{kPropertyTransform, 0, "rotate(1deg)"}, {kPropertyTransform, 0, "rotateZ(1deg)"},
+       "rotateZ(1deg)"},
+      {{kPropertyTransform, 0, "scale(2) rotate(1deg)"},
+       {kPropertyTransform, 0, "rotate(1deg) scale(2)"}, "rotate(1deg) scale(2)"},
+      {{kPropertyTransform, 0, "translate(1px, 2px)"},
+       {kPropertyTransform, 0, "translate(1px 2px)"}, "(invalid)"},
+      {{kPropertyTransform, 0, "translate(1px) scale(2)"},
+       {kPropertyTransform, 0, "translate(1px scale(2))"}, "(invalid)"},
+      {{kPropertyTransform, 0, "translateX(1px)"},
+       {kPropertyTransform, 0, "translateX(calc(1px + 1em))"}, "translateX(calc(1px + 1em))"},
+      // Names that share a stem with a transform function.
+      {{kPropertyTransform, 0, "skewX(1deg)"}, {kPropertyTransform, 0, "skewz(1deg)"},
+       "(invalid)"},
+      {{kPropertyTransform, 0, "scale(2)"}, {kPropertyTransform, 0, "scalew(2)"}, "(invalid)"},
+      {{kPropertyTransform, 0, "translate3d(1px, 2px, 3px)"},
+       {kPropertyTransform, 0, "translate3e(1px, 2px, 3px)"}, "(invalid)"},
+      {{kPropertyTransform, 0, "rotate3d(1, 0, 0, 1deg)"},
+       {kPropertyTransform, 0, "rotate4d(1, 0, 0, 1deg)"}, "(invalid)"},
+      {{kPropertyTransform, 0, "matrix(1, 2, 3, 4, 5, 6)"},
+       {kPropertyTransform, 0, "matriX(1, 2, 3, 4, 5, 6)"}, "matrix(1, 2, 3, 4, 5, 6)"},
+      {{kPropertyTransform, 0, "translateX(1px)"}, {kPropertyTransform, 0, "transl\\61 teX(1px)"},
+       "translateX(1px)"},
+      // What the grammar takes depends on the mode and, for perspective(), on the name.
+      {{kPropertyTransform, kUnitlessLengthParserMode, "translateX(1)"},
+       {kPropertyTransform, 0, "translateX(1)"}, "(invalid)"},
+      {{kPrefixedTransform, 0, "perspective(100)"}, {kPropertyTransform, 0, "perspective(100)"},
+       "(invalid)"},
+      {{kPropertyTransform, 0, "perspective(100px)"}, {kPrefixedTransform, 0, "perspective(100)"},
+       "perspective(100px)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first.text) + " then " + c.second.text);
+    const StyleValue* first =
+        DeclarationValue(c.first.property, StyleText(c.first.text), c.first.mode);
+    ASSERT_NE(first, nullptr);
+    const StyleValue* second =
+        DeclarationValue(c.second.property, StyleText(c.second.text), c.second.mode);
+    EXPECT_EQ(TextOf(second), c.second_text);
+    if (second != nullptr && TextOf(first) != TextOf(second)) {
+      EXPECT_NE(second, first);
+    }
+  }
+}
+
+// A plain-number perspective counts its use at every declaration, repeats included.
+TEST_F(StyleUseCountTest, RepeatedUnitlessPerspectivesCountEachTime) {
+  const StyleParserContext* context =
+      StyleParserContext::Create(kStandardParserMode, 0, document());
+  int32_t before = document()->FeatureUseCount(1672);
+  for (int i = 0; i < 2; ++i) {
+    PropertySetEntryVector parsed;
+    StyleTokenizer tokenizer(StyleText("perspective(10) rotate(1deg)"));
+    ASSERT_TRUE(StylePropertyParser::ParseDeclarationValue(kPrefixedTransform, false,
+                                                           tokenizer.Range(), *context, &parsed,
+                                                           kRuleTypeStyle));
+  }
+  EXPECT_EQ(document()->FeatureUseCount(1672), before + 2);
 }
 
 }  // namespace

@@ -288,6 +288,7 @@ void StyleValuePool::Trace(GcTracer* tracer) const {
       [&](auto& bucket) { tracer->TraceMember(static_cast<const StyleValue*>(bucket.value)); });
   const_cast<OpenHashTable<RefStringKeyTraits, const FontFamilyValue*>&>(families_).ForEach(
       [&](auto& bucket) { tracer->TraceMember(static_cast<const StyleValue*>(bucket.value)); });
+  for (const RecentTransformList& recent : recent_transforms_) tracer->TraceMember(recent.list);
 }
 
 namespace {

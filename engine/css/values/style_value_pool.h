@@ -1,7 +1,8 @@
 // StyleValuePool: the per-thread home of the shared style values: the three CSS-wide keyword
 // values, the identifier value of every keyword (made on first request), transparent, white and
 // black, a bounded cache of other colours, the pooled integral numbers 0..255 of the pixel,
-// percentage and number units, and the pooled font family names.
+// percentage and number units, the pooled font family names, and the 128 transform lists made
+// lately (RecentTransformList).
 //
 //   StyleValuePool& pool = StyleValuePool::Instance();
 //   const StyleValue* automatic = pool.GetIdentifierStyleValue(kKeywordAuto);   // shared
@@ -22,6 +23,21 @@
 #include "engine/heap/open_hash_table.h"
 
 namespace engine {
+
+// A transform list made lately with the tokens it was read from, as the transform grammar keys
+// them (ConsumeTransformList): sheets repeat their transforms (in keyframes, and a prefixed
+// declaration beside the standard one), and a repeat gets the value made the first time. A
+// value is never changed once made, so one serves every declaration that reads the same.
+struct RecentTransformList {
+  static constexpr uint32_t kMaxTokens = 16;
+  // 0 for an empty slot.
+  uint32_t token_count = 0;
+  int32_t parser_mode = 0;
+  uint64_t hash = 0;
+  uint32_t headers[kMaxTokens];
+  uint64_t payloads[kMaxTokens];
+  const StyleValue* list = nullptr;
+};
 
 class StyleValuePool {
  public:
@@ -54,6 +70,13 @@ class StyleValuePool {
   // Stores `text` for `value`, replacing an older entry of the same address.
   void StoreNumericText(const NumericStyleValue* value, RefString text);
   uint32_t numeric_text_cache_size() const { return numeric_texts_.size(); }
+  // The slot of the recent transform lists for a key's hash (its top bits pick the slot); the
+  // caller compares the key and overwrites the slot at will.
+  static constexpr uint32_t kRecentTransformSlotBits = 7;
+  static constexpr uint32_t kRecentTransformSlots = 1u << kRecentTransformSlotBits;
+  RecentTransformList& RecentTransformSlot(uint64_t hash) {
+    return recent_transforms_[hash >> (64 - kRecentTransformSlotBits)];
+  }
 
   void Trace(GcTracer* tracer) const;
   StyleValuePool();
@@ -73,6 +96,7 @@ class StyleValuePool {
   IntHashMap<const ColorStyleValue*> colors_;
   OpenHashTable<RefStringKeyTraits, const FontFamilyValue*> families_;
   GcOpenHashTable<PointerKeyTraits<const NumericStyleValue>, RefString> numeric_texts_;
+  RecentTransformList recent_transforms_[kRecentTransformSlots];
 };
 
 // A colour keyword's colour (named colours; others are resolved by their users).
