@@ -1869,8 +1869,9 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
 void LineBuilder::RecordOneLine(LineBoxSequence* lines, SubpixelLength needed,
                                 SubpixelLength height) const {
   std::unique_ptr<LineLayoutRecord> kept = lines->TakeLayoutRecord();
-  // Only a whole layout without pages, of a block whose text is all its own.
-  if (input_.pagination != nullptr || input_.first_line_style || resume_from_ != nullptr ||
+  // Only a whole layout without pages, of a block whose text is all its own, laid out before
+  // (one that keeps its runs): a block laid out once records nothing.
+  if (!input_.keep_shaped_runs || input_.pagination != nullptr || input_.first_line_style || resume_from_ != nullptr ||
       measuring_ || block_.style() == nullptr || lines->lines().size() != 1) {
     return;
   }

@@ -23,6 +23,13 @@ class LineRelayoutFrameTest : public LaidOutPageTest {
     if (element == nullptr || element->GetLayoutBox() == nullptr) return "none";
     return DumpLayoutTree(*element->GetLayoutBox());
   }
+  // Lays `t`'s box out again with nothing changed, as a new width for its parent would.
+  void RelayoutT() {
+    Element* element = ById("t");
+    ASSERT_TRUE(element != nullptr && element->GetLayoutBox() != nullptr);
+    element->GetLayoutBox()->MarkNeedsLayout("test");
+    Relayout();
+  }
 };
 
 TEST_F(LineRelayoutFrameTest, ALineLaidOutAgainAfterAChangeIsTheOneAFreshPageMakes) {
@@ -83,9 +90,11 @@ TEST_F(LineRelayoutFrameTest, ALineLaidOutAgainAfterAChangeIsTheOneAFreshPageMak
     ShowTextPage(c.before);
     Run(c.setup);
     Relayout();
+    // A block laid out before keeps what its line is made from; laid out again with nothing
+    // changed, its lines stand.
+    RelayoutT();
     const std::string unchanged = DumpOfT();
-    // Laid out again with nothing changed, the lines stand.
-    Relayout();
+    RelayoutT();
     EXPECT_EQ(DumpOfT(), unchanged);
     Run(c.change);
     Relayout();
