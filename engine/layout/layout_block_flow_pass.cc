@@ -575,7 +575,9 @@ int32_t BlockFlowBox::FirstLineBaselineOffset() const {
 }
 
 void BlockFlowBox::LayOutInlineChildren(bool relayout_children, SubpixelLength after_edge) {
-  (void)relayout_children;  // lines are always laid out again
+  // Lines are laid out again whatever changed; the line layout itself keeps a line it would make
+  // the same.
+  (void)relayout_children;
   AtomicInlineBoxes atomic_inlines;
   FloatLineOffsets line_offsets(*this);
   InlineOutOfFlowBoxes out_of_flow(*this);

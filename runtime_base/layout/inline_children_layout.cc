@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -366,6 +367,166 @@ struct ShapedStretch {
   VerticalExtent extent;
 };
 
+// How far text-align moves a line of `line_width` from the start of `block`'s content box, on a
+// line that may fill `available`.
+SubpixelLength AlignmentShift(const LayoutNodeBase& block, SubpixelLength line_width,
+                              SubpixelLength available) {
+  const ComputedStyle* style = block.style();
+  if (style == nullptr) return SubpixelLength();
+  // text-align, word 1 bits 17-20: left, right, center, justify, the three older forms of the
+  // first three, start, end. Justified lines sit at the start (spaces are not stretched).
+  const uint32_t align = style->Bits(1, 17, 4);
+  const bool rtl = style->IsRightToLeft();
+  enum { kLeft, kRight, kCenter } side = rtl ? kRight : kLeft;
+  switch (align) {
+    case 0:
+    case 4:
+      side = kLeft;
+      break;
+    case 1:
+    case 5:
+      side = kRight;
+      break;
+    case 2:
+    case 6:
+      side = kCenter;
+      break;
+    case 8:
+      side = rtl ? kLeft : kRight;
+      break;
+    default:
+      break;
+  }
+  const SubpixelLength room = available - line_width;
+  // A line wider than the block overflows at its end: it keeps to the start side.
+  if (room <= SubpixelLength()) return rtl ? room : SubpixelLength();
+  if (side == kRight) return room;
+  if (side == kCenter) return room.Half();
+  return SubpixelLength();
+}
+
+// What a block's lines were made from when they are one line holding all of the block's own text
+// (every child of the block is text), fitted without a break opportunity. Laying the block out
+// again makes the same line whenever none of it changed: the same children with the same styles
+// and texts, none of them marked for layout since, the block's style, the line's place,
+// no float beside it, and a line room still wide enough for the text's widest prefix that aligns
+// the line where it was. Such a layout keeps the line as it stands. The styles are held, so an
+// address never stands for a later style.
+class OneLineRecord final : public LineLayoutRecord {
+ public:
+  ~OneLineRecord() override { Reset(); }
+
+  void Reset() {
+    for (const Child& child : children_) ComputedStyle::Release(child.style);
+    children_.clear();
+    ComputedStyle::Release(block_style_);
+    block_style_ = nullptr;
+  }
+  // Records `block`, whose children must all be text with styles and records; false (and nothing
+  // recorded) otherwise.
+  bool Take(const LayoutNodeBase& block, const InlineLayoutInput& input) {
+    Reset();
+    for (const LayoutNodeBase* child = block.first_child(); child != nullptr;
+         child = child->next_sibling()) {
+      if (!child->IsTextNode() || child->IsLineBreak() || child->style() == nullptr ||
+          child->layout_text() == nullptr) {
+        Reset();
+        return false;
+      }
+      child->style()->Retain();
+      children_.push_back({child, child->style(), child->layout_text()->data_changes()});
+    }
+    block_style_ = block.style();
+    block_style_->Retain();
+    content_top_ = input.content_top;
+    content_start_ = input.content_start;
+    first_line_indent_ = input.first_line_indent;
+    indent_hanging_ = input.indent_hanging;
+    return true;
+  }
+  // Whether `block` and `input` are still what the line was made from, but for the line's width.
+  bool Matches(const LayoutNodeBase& block, const InlineLayoutInput& input) const {
+    if (block.style() != block_style_ || input.content_top != content_top_ ||
+        input.content_start != content_start_ || input.first_line_indent != first_line_indent_ ||
+        input.indent_hanging != indent_hanging_) {
+      return false;
+    }
+    const LayoutNodeBase* child = block.first_child();
+    for (const Child& recorded : children_) {
+      if (child != recorded.node || child->NeedsLayout() || child->style() != recorded.style ||
+          child->layout_text()->data_changes() != recorded.data_changes) {
+        return false;
+      }
+      child = child->next_sibling();
+    }
+    return child == nullptr;
+  }
+
+  // The narrowest line room the text still fits on unbroken, and the height the room was asked
+  // for with it.
+  SubpixelLength needed;
+  SubpixelLength fit_height;
+  // How far text-align moved the line.
+  SubpixelLength shift;
+
+ private:
+  struct Child {
+    const LayoutNodeBase* node;
+    ComputedStyle* style;
+    uint32_t data_changes;
+  };
+  std::vector<Child> children_;
+  ComputedStyle* block_style_ = nullptr;
+  SubpixelLength content_top_;
+  SubpixelLength content_start_;
+  SubpixelLength first_line_indent_;
+  bool indent_hanging_ = false;
+};
+
+// The room the first line of a block laid out with `input` may fill, without floats beside it.
+SubpixelLength FirstLineRoom(const InlineLayoutInput& input) {
+  const SubpixelLength width = input.line_width_available;
+  return std::max(SubpixelLength(),
+                  input.indent_hanging ? width : width - input.first_line_indent);
+}
+
+// Whether nothing narrows the lines of a block laid out with `input` at its content top, over
+// either height (most often the same one).
+bool NoFloatBesideFirstLine(const InlineLayoutInput& input, SubpixelLength height,
+                            SubpixelLength other_height) {
+  if (input.line_offsets == nullptr) return true;
+  for (const SubpixelLength h : {height, other_height}) {
+    const LineOffsets::Room room = input.line_offsets->RoomAt(input.content_top, h);
+    if (room.start != input.content_start || room.width != input.line_width_available) {
+      return false;
+    }
+    if (other_height == height) break;
+  }
+  return true;
+}
+
+// Keeps `block`'s lines as they stand when they are one line that laying the block out with
+// `input` would make again (OneLineRecord), and tells what that layout would have: false when
+// they must be laid out.
+bool KeepsOneLine(LayoutNodeBase& block, const InlineLayoutInput& input,
+                  InlineLayoutResult* result) {
+  if (input.first_line_style || input.pagination != nullptr) return false;
+  LineBoxSequence* lines = block.line_boxes();
+  if (lines == nullptr || lines->lines().size() != 1) return false;
+  const auto* record = static_cast<const OneLineRecord*>(lines->layout_record());
+  if (record == nullptr || !record->Matches(block, input)) return false;
+  const RootLineBox& line = lines->lines().front();
+  const SubpixelLength room = FirstLineRoom(input);
+  if (room < record->needed ||
+      AlignmentShift(block, line.rect.width(), room) != record->shift ||
+      !NoFloatBesideFirstLine(input, record->fit_height, line.rect.height())) {
+    return false;
+  }
+  result->height = line.rect.height();
+  result->line_count = 1;
+  return true;
+}
+
 // Characters that take the face of the character before them: marks, joiners, variation
 // selectors, tags and emoji modifiers, so that a cluster is never split between faces.
 bool JoinsPreviousCharacter(UChar32 c) {
@@ -698,8 +859,12 @@ class LineBuilder {
   bool ShapeLeftToRightChildren();
   // Whether the whole text makes one line that no break opportunity is needed for: it has no
   // forced break, nothing that changes the room as the line fills, and no prefix of it is wider
-  // than the line.
-  bool FitsOnOneLine() const;
+  // than the line. When it does, `needed` is the narrowest line it would still fit so (its widest
+  // prefix) and `height` the height the line's room was asked for.
+  bool FitsOnOneLine(SubpixelLength* needed, SubpixelLength* height) const;
+  // Leaves with the block's lines what they were made from, when they are one unbroken line of
+  // the block's own text (OneLineRecord), for the next layout to keep them when it can.
+  void RecordOneLine(LineBoxSequence* lines, SubpixelLength needed, SubpixelLength height) const;
   // The advance of the text in [start, end) of the block's text.
   SubpixelLength TextWidth(int32_t start, int32_t end) const;
   // Makes room in the line list for about as many lines as the text from `start` fills, so that
@@ -770,9 +935,6 @@ class LineBuilder {
   // inline boxes around them, and the boxes whose edges go with it, as the line that holds it
   // counts them.
   LineReach ReachWith(LineReach reach, int32_t start, int32_t end) const;
-  // How far text-align moves a line of `line_width` from the start of the content box, on a
-  // line that may fill `available`.
-  SubpixelLength AlignmentShift(SubpixelLength line_width, SubpixelLength available) const;
 
   LayoutNodeBase& block_;
   const InlineLayoutInput& input_;
@@ -1577,13 +1739,18 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
   if (input_.keep_shaped_runs) KeepShapedRuns(/*copy=*/true);
   const int32_t length = static_cast<int32_t>(text_.size());
   const int32_t start = resume_from_ != nullptr ? TakeFirstLine(*resume_from_) : 0;
-  if (length > start && start == 0 && !first_line_ && FitsOnOneLine()) {
+  SubpixelLength one_line_needed;
+  SubpixelLength one_line_height;
+  bool one_line = false;
+  if (length > start && start == 0 && !first_line_ &&
+      FitsOnOneLine(&one_line_needed, &one_line_height)) {
     // What the greedy fitting below would make of it: one line ending at the text's end, its
     // content ending before the spaces there that hang.
     int32_t content_end = length;
     while (content_end > 0 && Hangs(content_end - 1)) --content_end;
     EmitLine(0, content_end, length);
     after_forced_break_ = false;
+    one_line = true;
   } else if (length > start) {
     ReserveLines(start);
     const PooledLineBreaks breaks(text_);
@@ -1688,8 +1855,39 @@ InlineLayoutResult LineBuilder::Run(LineBoxSequence* lines) {
   result.line_count = static_cast<int32_t>(lines_.size());
   // The block's old lines come back here, and their storage goes to the spares when the builder
   // ends.
-  if (lines != nullptr) std::swap(lines->mutable_lines(), lines_);
+  if (lines != nullptr) {
+    std::unique_ptr<LineLayoutRecord> old_record = lines->TakeLayoutRecord();
+    std::swap(lines->mutable_lines(), lines_);
+    if (one_line) {
+      lines->set_layout_record(std::move(old_record));
+      RecordOneLine(lines, one_line_needed, one_line_height);
+    }
+  }
   return result;
+}
+
+void LineBuilder::RecordOneLine(LineBoxSequence* lines, SubpixelLength needed,
+                                SubpixelLength height) const {
+  std::unique_ptr<LineLayoutRecord> kept = lines->TakeLayoutRecord();
+  // Only a whole layout without pages, of a block whose text is all its own, laid out before
+  // (one that keeps its runs): a block laid out once records nothing.
+  if (!input_.keep_shaped_runs || input_.pagination != nullptr || input_.first_line_style || resume_from_ != nullptr ||
+      measuring_ || block_.style() == nullptr || lines->lines().size() != 1) {
+    return;
+  }
+  for (const TextItem& item : items_) {
+    if (item.atomic || item.line_break || item.block) return;
+  }
+  const RootLineBox& line = lines->lines().front();
+  if (!NoFloatBesideFirstLine(input_, height, line.rect.height())) return;
+  // The record of the lines before is filled again in place.
+  std::unique_ptr<OneLineRecord> record(static_cast<OneLineRecord*>(kept.release()));
+  if (record == nullptr) record = std::make_unique<OneLineRecord>();
+  if (!record->Take(block_, input_)) return;
+  record->needed = needed;
+  record->fit_height = height;
+  record->shift = AlignmentShift(block_, line.rect.width(), FirstLineRoom(input_));
+  lines->set_layout_record(std::move(record));
 }
 
 LineReach LineBuilder::ReachWith(LineReach reach, int32_t start, int32_t end) const {
@@ -1712,7 +1910,7 @@ LineReach LineBuilder::ReachWith(LineReach reach, int32_t start, int32_t end) co
   return reach;
 }
 
-bool LineBuilder::FitsOnOneLine() const {
+bool LineBuilder::FitsOnOneLine(SubpixelLength* needed, SubpixelLength* height) const {
   // Inline box edges (negative margins among them), floats and out-of-flow boxes change what a
   // line may hold as it is filled, and forced breaks end lines: those take the fitting loop.
   if (!edges_.empty() || !out_of_flow_.empty()) return false;
@@ -1723,16 +1921,20 @@ bool LineBuilder::FitsOnOneLine() const {
   }
   // The loop breaks before a piece when the line up to the piece's content end would be wider
   // than the line: no prefix of the text may be (advances may be negative, with letter-spacing).
+  *height = input_.line_offsets != nullptr
+                ? ReachWith(LineReach::From(strut_), 0, static_cast<int32_t>(text_.size())).Height()
+                : line_reach_.Height();
   const SubpixelLength line_width =
-      input_.line_offsets != nullptr
-          ? LineWidthFor(
-                ReachWith(LineReach::From(strut_), 0, static_cast<int32_t>(text_.size())).Height())
-          : LineWidth();
+      input_.line_offsets != nullptr ? LineWidthFor(*height) : LineWidth();
   SubpixelLength before;
+  SubpixelLength widest;
   for (const ShapedStretch& run : runs_) {
-    if (before + run.shaped_run().WidestPrefix() > line_width) return false;
+    const SubpixelLength prefix = before + run.shaped_run().WidestPrefix();
+    if (prefix > line_width) return false;
+    widest = std::max(widest, prefix);
     before += run.shaped_run().Width();
   }
+  *needed = widest;
   return true;
 }
 
@@ -1861,42 +2063,6 @@ InlineIntrinsicWidths LineBuilder::Measure() {
     widths.max = std::max(widths.max, EdgesWidth(length, length));
   }
   return widths;
-}
-
-SubpixelLength LineBuilder::AlignmentShift(SubpixelLength line_width,
-                                           SubpixelLength available) const {
-  const ComputedStyle* style = block_.style();
-  if (style == nullptr) return SubpixelLength();
-  // text-align, word 1 bits 17-20: left, right, center, justify, the three older forms of the
-  // first three, start, end. Justified lines sit at the start (spaces are not stretched).
-  const uint32_t align = style->Bits(1, 17, 4);
-  const bool rtl = style->IsRightToLeft();
-  enum { kLeft, kRight, kCenter } side = rtl ? kRight : kLeft;
-  switch (align) {
-    case 0:
-    case 4:
-      side = kLeft;
-      break;
-    case 1:
-    case 5:
-      side = kRight;
-      break;
-    case 2:
-    case 6:
-      side = kCenter;
-      break;
-    case 8:
-      side = rtl ? kLeft : kRight;
-      break;
-    default:
-      break;
-  }
-  const SubpixelLength room = available - line_width;
-  // A line wider than the block overflows at its end: it keeps to the start side.
-  if (room <= SubpixelLength()) return rtl ? room : SubpixelLength();
-  if (side == kRight) return room;
-  if (side == kCenter) return room.Half();
-  return SubpixelLength();
 }
 
 TextBox LineBuilder::MakeTextBox(const ShapedStretch* run, int32_t start, int32_t end,
@@ -2101,7 +2267,7 @@ void LineBuilder::EmitLine(int32_t start, int32_t content_end, int32_t end) {
   const SubpixelLength width = std::max(SubpixelLength(), x - line_start);
   // text-align places lines' content, not blocks.
   const SubpixelLength shift =
-      block_line ? SubpixelLength() : AlignmentShift(width, LineWidthIn(line_room));
+      block_line ? SubpixelLength() : AlignmentShift(block_, width, LineWidthIn(line_room));
   if (shift != SubpixelLength()) {
     for (TextBox& box : line.text_boxes) box.rect.location.first += shift;
   }
@@ -2341,6 +2507,8 @@ class FloatsLaidOutOnce final : public InlineOutOfFlowLayout {
 }  // namespace
 
 InlineLayoutResult InlineChildrenLayout(LayoutNodeBase& block, const InlineLayoutInput& input) {
+  // Optimization: a block whose one line of text would come out the same keeps it.
+  if (InlineLayoutResult kept; KeepsOneLine(block, input, &kept)) return kept;
   if (!input.first_line_style) {
     LineBuilder builder(block, input);
     return builder.Run(block.line_boxes());

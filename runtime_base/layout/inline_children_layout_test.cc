@@ -701,6 +701,58 @@ TEST_F(InlineChildrenLayoutTest, ALayoutTakesTheRunsTheMeasureBeforeItShaped) {
   EXPECT_EQ(text->layout_text()->kept_runs().size(), 2u);
 }
 
+// A block laid out again (one that keeps its runs) whose one line would come out the same keeps
+// it; a text or a style changed in between, even with nothing marked for layout, is laid out
+// anew, as a fresh block with the same content is.
+TEST_F(InlineChildrenLayoutTest, ALineLaidOutAgainShowsTheTextAndStyleAsTheyAreNow) {
+  ComputedStyle* spaced = Style();
+  spaced->MutableFont()->font.letter_spacing = 2;
+  struct Case {
+    const char* name;
+    // What changes before the last layout.
+    void (*change)(Text* text, ComputedStyle* spaced);
+    const char16_t* text_after;
+    bool spaced_after;
+  } cases[] = {
+      {"text", [](Text* text, ComputedStyle*) { text->layout_text()->SetData(u"abc"); }, u"abc",
+       false},
+      {"style", [](Text* text, ComputedStyle* style) { text->SetStyleReference(style); }, u"ab",
+       true},
+  };
+  InlineLayoutInput input;
+  input.keep_shaped_runs = true;
+  // The line's width and the glyphs it shows.
+  auto line = [](Block* block) {
+    const RootLineBox& first = block->line_boxes()->lines().at(0);
+    std::vector<uint16_t> glyphs;
+    for (const ShapedGlyph& glyph : first.text_boxes.at(0).glyphs) glyphs.push_back(glyph.glyph);
+    return std::make_pair(first.rect.width(), glyphs);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Block* block = MakeBlock();
+    Text* text = Add<Text>(block, Style(), u"ab");
+    // The block's owner clears its text's layout marks once the lines are laid out.
+    for (const int width : {1000, 999, 1000}) {
+      input.line_width_available = SubpixelFromInt(width);
+      InlineChildrenLayout(*block, input);
+      text->SetFlagA(LayoutNodeBase::kNeedsLayoutMask, false);
+    }
+    EXPECT_EQ(LineTexts(block), (std::vector<std::u16string>{u"ab"}));
+    c.change(text, spaced);
+    input.line_width_available = SubpixelFromInt(999);
+    InlineChildrenLayout(*block, input);
+    Block* fresh = MakeBlock();
+    // Add takes over a reference of the style it is given.
+    if (c.spaced_after) spaced->Retain();
+    Add<Text>(fresh, c.spaced_after ? spaced : Style(), c.text_after);
+    InlineChildrenLayout(*fresh, input);
+    EXPECT_EQ(LineTexts(block), LineTexts(fresh));
+    EXPECT_EQ(line(block), line(fresh));
+  }
+  ComputedStyle::Release(spaced);
+}
+
 // Blocks laid out one after another (and the same block again) fill their lines from the storage
 // of the lines laid out before them: each text box must hold its own glyphs and character edges
 // only, and nothing a painter kept for the box the storage came from.

@@ -44,10 +44,14 @@ class LayoutTextRecord {
         collapsed_(CollapsedText::Collapse(data_, WhiteSpace::kNormal, false)) {}
 
   const std::u16string& data() const { return data_; }
+  // How many times the data changed: what was made from the data tells by it that the data is
+  // still the same.
+  uint32_t data_changes() const { return data_changes_; }
   // Returns whether the data changed.
   bool SetData(std::u16string data) {
     if (data == data_) return false;
     data_ = std::move(data);
+    ++data_changes_;
     after_collapsible_space_ = false;
     collapsed_ = CollapsedText::Collapse(data_, white_space_, false);
     kept_runs_.clear();
@@ -102,6 +106,7 @@ class LayoutTextRecord {
   }
 
   std::u16string data_;
+  uint32_t data_changes_ = 0;
   WhiteSpace white_space_ = WhiteSpace::kNormal;
   bool after_collapsible_space_ = false;
   CollapsedText collapsed_;

@@ -209,6 +209,7 @@ LineBoxSequence::LineBoxSequence(const LineBoxSequence& other) : lines_(other.li
 LineBoxSequence& LineBoxSequence::operator=(const LineBoxSequence& other) {
   lines_ = other.lines_;
   DropIndex();
+  layout_record_.reset();
   return *this;
 }
 

@@ -131,6 +131,14 @@ struct RootLineBox {
   std::optional<TextBox> ellipsis;
 };
 
+// What the layout of a block's lines leaves beside them to tell, when the block is laid out
+// again, whether they still stand as they are (each line layout reads only the records it makes).
+// The sequence drops it whenever its lines are changed or cleared.
+class LineLayoutRecord {
+ public:
+  virtual ~LineLayoutRecord() = default;
+};
+
 // The lines a block laid out last, and an index of them by layout node: the text boxes of one
 // text node and the parts of one inline box, found without a walk of every line. The index is
 // made from the lines on the first question that needs it and dropped by `mutable_lines` and
@@ -147,13 +155,23 @@ class LineBoxSequence {
   const std::vector<RootLineBox>& lines() const { return lines_; }
   std::vector<RootLineBox>& mutable_lines() {
     DropIndex();
+    layout_record_.reset();
     return lines_;
   }
   bool empty() const { return lines_.empty(); }
   void Clear() {
     lines_.clear();
     DropIndex();
+    layout_record_.reset();
   }
+
+  // The record the layout of the lines left (null: none, or the lines changed since).
+  LineLayoutRecord* layout_record() const { return layout_record_.get(); }
+  void set_layout_record(std::unique_ptr<LineLayoutRecord> record) {
+    layout_record_ = std::move(record);
+  }
+  // Takes the record away (for its storage), leaving none.
+  std::unique_ptr<LineLayoutRecord> TakeLayoutRecord() { return std::move(layout_record_); }
 
   // Calls `visit(const TextBox&)` for each text box showing `node`, line by line from the top
   // and in each line's order, as a walk of every line would meet them.
@@ -179,6 +197,8 @@ class LineBoxSequence {
 
   std::vector<RootLineBox> lines_;
   mutable std::unique_ptr<NodeIndex> index_;
+  // A copy starts without one: it stands for the lines it was made with, in their block.
+  std::unique_ptr<LineLayoutRecord> layout_record_;
   // Whether the lines were counted and found too few for an index (reset with the index).
   mutable bool index_declined_ = false;
 };
