@@ -260,6 +260,50 @@ TEST(StyleTokenizerTest, LongNamesEndWhereTheSlowPathsEndThem) {
   }
 }
 
+// Escaped names of 8-bit text are written straight into the tokenizer's kept text when every
+// escape stands for a unit below 256 and the name is short enough; every other escaped name is
+// built unit by unit. Both must give what the slow paths give, for names around the length
+// limit, escapes of every form at the end of a name and of the input, and enough names that the
+// kept text moves on to new strings.
+TEST(StyleTokenizerTest, EscapedNarrowNamesEqualTheSlowPaths) {
+  const std::string escapes[] = {
+      "\\:",   "\\/", "\\31 ",  "\\3a\r\nz", "\\00003A", "\\ff",
+      "\\100", "\\0", "\\d800", "\\\xe9",    "\\\n",     std::string("\\\0", 2),
+      "\\",    "\\ ", "\\3a\t", "\\FFFFFF",  "\\\x7f",   "\\g"};
+  for (uint32_t length : {0u, 1u, 15u, 16u, 17u, 250u, 255u, 256u, 257u, 300u}) {
+    std::string plain;
+    for (uint32_t i = 0; i < length; ++i) plain.push_back("ab-_9Q\xe9"[i % 7]);
+    for (const std::string& escape : escapes) {
+      std::string texts[] = {
+          "." + plain + escape,
+          "." + escape + plain + " x",
+          "." + plain + escape + plain + escape + ":hover",
+          "@" + plain + escape + "{",
+          "1" + escape + plain + "(",
+          plain + escape + std::string("\0", 1) + "y",
+      };
+      for (const std::string& text : texts) {
+        RefString input = RefString::Adopt(runtime_base::MakeStringRecord8(
+            reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size())));
+        StyleTokenizer fast(input);
+        StyleTokenizer slow(input, StyleTokenizer::SlowPathsForTesting{});
+        ASSERT_EQ(DumpTokenLines(fast.Range()), DumpTokenLines(slow.Range()))
+            << "input: " << EscapeForDump(input);
+      }
+    }
+  }
+  // Thousands of escaped names of one text, each kept where the ones before it left room.
+  std::string sheet;
+  for (int i = 0; i < 5000; ++i) {
+    sheet += ".sm\\:w-" + std::to_string(i) + "\\/" + std::string(i % 300, 'k') + " ";
+  }
+  RefString input = RefString::Adopt(runtime_base::MakeStringRecord8(
+      reinterpret_cast<const uint8_t*>(sheet.data()), static_cast<uint32_t>(sheet.size())));
+  StyleTokenizer fast(input);
+  StyleTokenizer slow(input, StyleTokenizer::SlowPathsForTesting{});
+  ASSERT_EQ(DumpTokenLines(fast.Range()), DumpTokenLines(slow.Range()));
+}
+
 // Short decimals take a quicker conversion than long ones and numbers with exponents; every
 // number must still be the nearest double to its text, as the general conversion gives it.
 TEST(StyleTokenizerTest, NumbersAreTheNearestDoubles) {

@@ -481,6 +481,10 @@ class StyleTokenizerCursor {
   // The slow path of Name, for a name with an escape or a NUL: the units up to `plain_end` are
   // plain name units, already scanned.
   [[gnu::noinline]] NameText BuiltName(uint64_t plain_end) {
+    if constexpr (sizeof(Char) == 1) {
+      NameText direct;
+      if (!slow_paths_ && DirectNarrowName(plain_end, &direct)) return direct;
+    }
     BuiltText built;
     built.AppendUnits(text_ + position_, plain_end - position_);
     position_ = plain_end;
@@ -505,6 +509,60 @@ class StyleTokenizerCursor {
       }
     }
     return Kept(&built);
+  }
+
+  // Optimization: the usual escaped name of 8-bit text, whose escapes all stand for units below
+  // 256 (the "\:" and "\/" of generated utility class names), is written in one pass straight
+  // into the tokenizer's kept 8-bit text, with no copy on the stack. False, with the position
+  // untouched and nothing kept, for a name longer than kDirectNameUnits or one with a NUL, an
+  // escape of a wider unit or an escape at the end of the input; BuiltName's loop builds those.
+  // Each unit written is what that loop would append for it.
+  static constexpr uint32_t kDirectNameUnits = 256;
+  bool DirectNarrowName(uint64_t plain_end, NameText* out) {
+    uint8_t* written = static_cast<uint8_t*>(owner_->ReserveKeptText8(kDirectNameUnits));
+    uint32_t count = 0;
+    uint64_t at = position_;
+    uint64_t run_end = plain_end;
+    while (true) {
+      uint64_t run = run_end - at;
+      if (count + run > kDirectNameUnits) return false;
+      memcpy(written + count, text_ + at, run);
+      count += static_cast<uint32_t>(run);
+      at = run_end;
+      // The run ends at the end of the input, at a unit that is no name unit, at a NUL or at a
+      // backslash.
+      if (at >= length_) break;
+      uint32_t c = text_[at];
+      if (c == 0) return false;
+      if (c != '\\') break;
+      if (at + 1 >= length_) return false;
+      uint32_t next = text_[at + 1];
+      // A backslash before a newline starts no escape: the name ends before it.
+      if (IsNewline(next)) break;
+      uint32_t value = next;
+      at += 2;
+      if (IsHexDigit(next)) {
+        value = HexValue(next);
+        for (int i = 1; i < 6 && at < length_ && IsHexDigit(text_[at]); ++i) {
+          value = value * 16 + HexValue(text_[at++]);
+        }
+        if (value == 0 || value > 0xFF) return false;
+        if (at + 1 < length_ && text_[at] == '\r' && text_[at + 1] == '\n') {
+          at += 2;
+        } else if (at < length_ && IsWhitespace(text_[at])) {
+          ++at;
+        }
+      } else if (value == 0) {
+        return false;
+      }
+      if (count == kDirectNameUnits) return false;
+      written[count++] = static_cast<uint8_t>(value);
+      run_end = NameRunEnd(at);
+    }
+    position_ = at;
+    owner_->CommitKeptText8(count);
+    *out = NameText{written, count, 0};
+    return true;
   }
 
   // ConsumeStyleEscape: the position is just after the backslash.
@@ -678,23 +736,50 @@ class StyleTokenizerCursor {
       sign = kTokenSignMinus;
       ++at;
     }
-    while (IsDigit(unit(at))) ++at;
+    // Optimization: the digits are gathered into an integer as they are scanned, for the quick
+    // conversion of a short decimal below; `significant` counts them from the first that is not
+    // 0, `scale` those after the point.
+    uint64_t mantissa = 0;
+    uint32_t significant = 0;
+    uint32_t scale = 0;
+    for (uint32_t c = unit(at); IsDigit(c); c = unit(++at)) {
+      significant += mantissa != 0 || c != '0';
+      mantissa = mantissa * 10 + (c - '0');
+    }
     if (unit(at) == '.' && IsDigit(unit(at + 1))) {
       fraction = true;
       at += 1;
-      while (IsDigit(unit(at))) ++at;
+      uint64_t first = at;
+      for (uint32_t c = unit(at); IsDigit(c); c = unit(++at)) {
+        significant += mantissa != 0 || c != '0';
+        mantissa = mantissa * 10 + (c - '0');
+      }
+      scale = static_cast<uint32_t>(std::min<uint64_t>(at - first, 1000));
     }
+    bool exponent = false;
     uint32_t e = unit(at);
     if ((e == 'e' || e == 'E') &&
         (IsDigit(unit(at + 1)) ||
          ((unit(at + 1) == '+' || unit(at + 1) == '-') && IsDigit(unit(at + 2))))) {
       fraction = true;
+      exponent = true;
       at += IsDigit(unit(at + 1)) ? 1 : 2;
       while (IsDigit(unit(at))) ++at;
     }
     position_ = at;
     double value = 0;
-    if (!SmallDecimalValue(start, position_, &value)) value = DecimalValue(start, position_);
+    if (!exponent && significant <= 15 && scale <= 22) {
+      // The integer is below 10^15 and the power of ten at most 10^22, both exact doubles, so the
+      // one correctly rounded division gives the nearest double to the text.
+      static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+      value = static_cast<double>(mantissa);
+      if (scale > 0) value /= kPowersOfTen[scale];
+      if (sign == kTokenSignMinus) value = -value;
+    } else {
+      value = DecimalValue(start, position_);
+    }
     if (value >= StyleTokenizer::kNumberLimit) {
       value = StyleTokenizer::kNumberLimit;
     } else if (!(value >= -StyleTokenizer::kNumberLimit)) {
@@ -704,39 +789,6 @@ class StyleTokenizerCursor {
     token.header = kNumberToken | (fraction ? 0x100u : 0u) | (sign << 9) | (1u << 11);
     token.payload.number = value;
     return token;
-  }
-
-  // Optimization: a number without an exponent whose digits, the fraction's included, make an
-  // integer below 2^53 with at most 22 of them after the point is that integer divided by a power
-  // of ten, both exact doubles, so one correctly rounded division gives the nearest double, which
-  // is what the general conversion gives. False for any other text.
-  bool SmallDecimalValue(uint64_t begin, uint64_t end, double* value) const {
-    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    uint64_t at = begin;
-    bool negative = false;
-    if (at < end && (text_[at] == '+' || text_[at] == '-')) negative = text_[at++] == '-';
-    uint64_t mantissa = 0;
-    uint32_t digits = 0;
-    int32_t scale = -1;
-    for (; at < end; ++at) {
-      uint32_t c = text_[at];
-      if (c == '.') {
-        scale = 0;
-        continue;
-      }
-      if (!IsDigit(c)) return false;
-      if (mantissa != 0 || c != '0') ++digits;
-      if (digits > 15) return false;
-      mantissa = mantissa * 10 + (c - '0');
-      if (scale >= 0) ++scale;
-    }
-    if (scale > 22) return false;
-    double result = static_cast<double>(mantissa);
-    if (scale > 0) result /= kPowersOfTen[scale];
-    *value = negative ? -result : result;
-    return true;
   }
 
   // The general decimal conversion of the number's text; 0 when it fails.
@@ -801,9 +853,33 @@ StyleTokenizer::StyleTokenizer(const RefString& text, SlowPathsForTesting) : inp
   Tokenize(nullptr, true);
 }
 
+void* StyleTokenizer::ReserveKeptText8(uint32_t length) {
+  ReserveKeptText(length, true);
+  return kept_tail8_.next;
+}
+
+void StyleTokenizer::CommitKeptText8(uint32_t length) {
+  kept_tail8_.next = static_cast<uint8_t*>(kept_tail8_.next) + length;
+  kept_tail8_.left -= length;
+}
+
 const void* StyleTokenizer::KeepText(const void* units, uint32_t length, bool narrow) {
   static const uint8_t kNoText[1] = {0};
   if (length == 0) return kNoText;
+  KeptStringTail& tail = ReserveKeptText(length, narrow);
+  void* text = tail.next;
+  if (narrow) {
+    memcpy(text, units, length);
+    tail.next = static_cast<uint8_t*>(text) + length;
+  } else {
+    memcpy(text, units, length * sizeof(char16_t));
+    tail.next = static_cast<char16_t*>(text) + length;
+  }
+  tail.left -= length;
+  return text;
+}
+
+StyleTokenizer::KeptStringTail& StyleTokenizer::ReserveKeptText(uint32_t length, bool narrow) {
   KeptStringTail& tail = narrow ? kept_tail8_ : kept_tail16_;
   if (tail.left < length) {
     // A new kept string, twice the size of the one before (from 256 code units up to 64 Ki),
@@ -823,16 +899,7 @@ const void* StyleTokenizer::KeepText(const void* units, uint32_t length, bool na
     tail.left = size;
     kept_strings_.Append(std::move(chunk));
   }
-  void* text = tail.next;
-  if (narrow) {
-    memcpy(text, units, length);
-    tail.next = static_cast<uint8_t*>(text) + length;
-  } else {
-    memcpy(text, units, length * sizeof(char16_t));
-    tail.next = static_cast<char16_t*>(text) + length;
-  }
-  tail.left -= length;
-  return text;
+  return tail;
 }
 
 StyleTokenizer::~StyleTokenizer() {
