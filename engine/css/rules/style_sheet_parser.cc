@@ -146,6 +146,7 @@ void StyleSheetParser::ConsumeDeclaration(StyleTokenRange range, int32_t rule_ty
     bool shared = !reference_scan_off_ && last != range.begin() &&
                   last[-1].type() == kRightParenthesisToken &&
                   ParseSharedReferenceValue(id, important, value, rule_type);
+    if (!shared) shared = ParseSharedPlainValue(id, important, value, rule_type);
     if (!shared) {
       (void)StylePropertyParser::ParseDeclarationValue(id, important, value, context_, &parsed_,
                                                        rule_type, source_text_);
@@ -369,6 +370,63 @@ bool StyleSheetParser::ParseSharedReferenceValue(int32_t id, bool important, Sty
                               !parsed->IsA(StyleValueClass::kPendingSubstitution))) {
       return true;
     }
+  }
+  shared.Fill(slot, key, first, last);
+  slot->first_entry = shared.entries().size();
+  slot->entry_count = parsed_.size() - before;
+  for (uint32_t i = before; i < parsed_.size(); ++i) shared.entries().Append(parsed_[i]);
+  return true;
+}
+
+namespace {
+
+// The token types of the values shared by ParseSharedPlainValue: words, numbers, colours and
+// their separators; no string, url or block but a colour function's.
+constexpr uint64_t kPlainValueTokenTypes =
+    (uint64_t{1} << kIdentToken) | (uint64_t{1} << kNumberToken) |
+    (uint64_t{1} << kPercentageToken) | (uint64_t{1} << kDimensionToken) |
+    (uint64_t{1} << kWhitespaceToken) | (uint64_t{1} << kCommaToken) |
+    (uint64_t{1} << kDelimiterToken) | (uint64_t{1} << kHashToken) |
+    (uint64_t{1} << kRightParenthesisToken);
+
+// Whether a function token is rgb(), rgba(), hsl() or hsla().
+bool IsColorFunction(const StyleToken& token) {
+  if (token.length != 3 && token.length != 4) return false;
+  return token.TextEqualsIgnoringCase("rgb") || token.TextEqualsIgnoringCase("rgba") ||
+         token.TextEqualsIgnoringCase("hsl") || token.TextEqualsIgnoringCase("hsla");
+}
+
+}  // namespace
+
+bool StyleSheetParser::ParseSharedPlainValue(int32_t id, bool important, StyleTokenRange value,
+                                             int32_t rule_type) {
+  if (rule_type != kRuleTypeStyle || tokens_first_ == nullptr) return false;
+  const StyleToken* first = value.begin();
+  const StyleToken* last = value.end();
+  TrimWhitespace(&first, &last);
+  if (first == last || first < tokens_first_ || last > tokens_last_) return false;
+  if (last - first > kMaxSharedPlainTokens) return false;
+  for (const StyleToken* token = first; token != last; ++token) {
+    StyleTokenType type = token->type();
+    if (((kPlainValueTokenTypes >> type) & 1) != 0) continue;
+    if (type != kFunctionToken || !IsColorFunction(*token)) return false;
+  }
+  if (!shared_plain_values_.has_value()) shared_plain_values_.emplace();
+  SharedTokenValues& shared = *shared_plain_values_;
+  auto key = (static_cast<uintptr_t>(static_cast<uint32_t>(id)) << 1) | (important ? 1 : 0);
+  SharedTokenValues::Slot* slot = shared.Find(key, first, last);
+  if (slot->hash != 0) {
+    for (uint32_t i = 0; i < slot->entry_count; ++i) {
+      parsed_.Append(shared.entries()[slot->first_entry + i]);
+    }
+    // As the value parser does for a declaration it accepts.
+    context_.CountPropertyUse(id);
+    return true;
+  }
+  uint32_t before = parsed_.size();
+  if (!StylePropertyParser::ParseDeclarationValue(id, important, value, context_, &parsed_,
+                                                  rule_type, source_text_)) {
+    return true;
   }
   shared.Fill(slot, key, first, last);
   slot->first_entry = shared.entries().size();
