@@ -237,6 +237,16 @@ TEST(StyleTokenizerTest, FastPathsEqualSlowPathsOnRandomInput) {
   }
 }
 
+// The tokens of 8-bit `text` by the fast paths are those of the slow paths.
+void ExpectFastPathsEqualSlowPaths8(const std::string& text) {
+  RefString input = RefString::Adopt(runtime_base::MakeStringRecord8(
+      reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size())));
+  StyleTokenizer fast(input);
+  StyleTokenizer slow(input, StyleTokenizer::SlowPathsForTesting{});
+  ASSERT_EQ(DumpTokenLines(fast.Range()), DumpTokenLines(slow.Range()))
+      << "input: " << EscapeForDump(input);
+}
+
 // Names are scanned sixteen 8-bit units at a time: a name's end, escape or NUL at every place in
 // and across those blocks, and up to the input's end, must give what the slow paths give.
 TEST(StyleTokenizerTest, LongNamesEndWhereTheSlowPathsEndThem) {
@@ -248,12 +258,7 @@ TEST(StyleTokenizerTest, LongNamesEndWhereTheSlowPathsEndThem) {
     for (const std::string& stop : stops) {
       for (const char* prefix : {"", ".", "#", "@", "--", "1"}) {
         for (const std::string& text : {prefix + name + stop + "x", prefix + name + stop}) {
-          RefString input = RefString::Adopt(runtime_base::MakeStringRecord8(
-              reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size())));
-          StyleTokenizer fast(input);
-          StyleTokenizer slow(input, StyleTokenizer::SlowPathsForTesting{});
-          ASSERT_EQ(DumpTokenLines(fast.Range()), DumpTokenLines(slow.Range()))
-              << "input: " << EscapeForDump(input);
+          ASSERT_NO_FATAL_FAILURE(ExpectFastPathsEqualSlowPaths8(text));
         }
       }
     }
@@ -283,12 +288,7 @@ TEST(StyleTokenizerTest, EscapedNarrowNamesEqualTheSlowPaths) {
           plain + escape + std::string("\0", 1) + "y",
       };
       for (const std::string& text : texts) {
-        RefString input = RefString::Adopt(runtime_base::MakeStringRecord8(
-            reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size())));
-        StyleTokenizer fast(input);
-        StyleTokenizer slow(input, StyleTokenizer::SlowPathsForTesting{});
-        ASSERT_EQ(DumpTokenLines(fast.Range()), DumpTokenLines(slow.Range()))
-            << "input: " << EscapeForDump(input);
+        ASSERT_NO_FATAL_FAILURE(ExpectFastPathsEqualSlowPaths8(text));
       }
     }
   }
@@ -297,11 +297,7 @@ TEST(StyleTokenizerTest, EscapedNarrowNamesEqualTheSlowPaths) {
   for (int i = 0; i < 5000; ++i) {
     sheet += ".sm\\:w-" + std::to_string(i) + "\\/" + std::string(i % 300, 'k') + " ";
   }
-  RefString input = RefString::Adopt(runtime_base::MakeStringRecord8(
-      reinterpret_cast<const uint8_t*>(sheet.data()), static_cast<uint32_t>(sheet.size())));
-  StyleTokenizer fast(input);
-  StyleTokenizer slow(input, StyleTokenizer::SlowPathsForTesting{});
-  ASSERT_EQ(DumpTokenLines(fast.Range()), DumpTokenLines(slow.Range()));
+  ExpectFastPathsEqualSlowPaths8(sheet);
 }
 
 // Short decimals take a quicker conversion than long ones and numbers with exponents; every

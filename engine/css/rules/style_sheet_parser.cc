@@ -313,6 +313,41 @@ const StyleValue* StyleSheetParser::CustomPropertyValue(const InternedString& na
   return parsed;
 }
 
+void StyleSheetParser::ShareOrParseValue(SharedTokenValues& shared, uintptr_t key,
+                                         const StyleToken* first, const StyleToken* last,
+                                         int32_t id, bool important, StyleTokenRange value,
+                                         int32_t rule_type, bool substitutions_only) {
+  SharedTokenValues::Slot* slot = shared.Find(key, first, last);
+  if (slot->hash != 0) {
+    for (uint32_t i = 0; i < slot->entry_count; ++i) {
+      parsed_.Append(shared.entries()[slot->first_entry + i]);
+    }
+    // As the value parser does for a declaration it accepts.
+    context_.CountPropertyUse(id);
+    return;
+  }
+  uint32_t before = parsed_.size();
+  if (!StylePropertyParser::ParseDeclarationValue(id, important, value, context_, &parsed_,
+                                                  rule_type, source_text_)) {
+    return;
+  }
+  if (substitutions_only) {
+    // Values of references are shared only when kept as tokens for substitution: those are made
+    // from the tokens alone.
+    for (uint32_t i = before; i < parsed_.size(); ++i) {
+      const StyleValue* parsed = parsed_[i].value;
+      if (parsed == nullptr || (!parsed->IsA(StyleValueClass::kVariableReference) &&
+                                !parsed->IsA(StyleValueClass::kPendingSubstitution))) {
+        return;
+      }
+    }
+  }
+  shared.Fill(slot, key, first, last);
+  slot->first_entry = shared.entries().size();
+  slot->entry_count = parsed_.size() - before;
+  for (uint32_t i = before; i < parsed_.size(); ++i) shared.entries().Append(parsed_[i]);
+}
+
 bool StyleSheetParser::ParseSharedReferenceValue(int32_t id, bool important, StyleTokenRange value,
                                                  int32_t rule_type) {
   // The value parser skips the whitespace before the value, not the whitespace after it, which
@@ -349,32 +384,7 @@ bool StyleSheetParser::ParseSharedReferenceValue(int32_t id, bool important, Sty
   SharedTokenValues& shared = *shared_reference_values_;
   auto key = (static_cast<uintptr_t>(static_cast<uint32_t>(id)) << 8) |
              (static_cast<uintptr_t>(rule_type & 0x7F) << 1) | (important ? 1 : 0);
-  SharedTokenValues::Slot* slot = shared.Find(key, first, last);
-  if (slot->hash != 0) {
-    for (uint32_t i = 0; i < slot->entry_count; ++i) {
-      parsed_.Append(shared.entries()[slot->first_entry + i]);
-    }
-    // As the value parser does for a declaration it accepts.
-    context_.CountPropertyUse(id);
-    return true;
-  }
-  uint32_t before = parsed_.size();
-  if (!StylePropertyParser::ParseDeclarationValue(id, important, value, context_, &parsed_,
-                                                  rule_type, source_text_)) {
-    return true;
-  }
-  // Only values kept as tokens for substitution are shared: they are made from the tokens alone.
-  for (uint32_t i = before; i < parsed_.size(); ++i) {
-    const StyleValue* parsed = parsed_[i].value;
-    if (parsed == nullptr || (!parsed->IsA(StyleValueClass::kVariableReference) &&
-                              !parsed->IsA(StyleValueClass::kPendingSubstitution))) {
-      return true;
-    }
-  }
-  shared.Fill(slot, key, first, last);
-  slot->first_entry = shared.entries().size();
-  slot->entry_count = parsed_.size() - before;
-  for (uint32_t i = before; i < parsed_.size(); ++i) shared.entries().Append(parsed_[i]);
+  ShareOrParseValue(shared, key, first, last, id, important, value, rule_type, true);
   return true;
 }
 
@@ -414,24 +424,7 @@ bool StyleSheetParser::ParseSharedPlainValue(int32_t id, bool important, StyleTo
   if (!shared_plain_values_.has_value()) shared_plain_values_.emplace();
   SharedTokenValues& shared = *shared_plain_values_;
   auto key = (static_cast<uintptr_t>(static_cast<uint32_t>(id)) << 1) | (important ? 1 : 0);
-  SharedTokenValues::Slot* slot = shared.Find(key, first, last);
-  if (slot->hash != 0) {
-    for (uint32_t i = 0; i < slot->entry_count; ++i) {
-      parsed_.Append(shared.entries()[slot->first_entry + i]);
-    }
-    // As the value parser does for a declaration it accepts.
-    context_.CountPropertyUse(id);
-    return true;
-  }
-  uint32_t before = parsed_.size();
-  if (!StylePropertyParser::ParseDeclarationValue(id, important, value, context_, &parsed_,
-                                                  rule_type, source_text_)) {
-    return true;
-  }
-  shared.Fill(slot, key, first, last);
-  slot->first_entry = shared.entries().size();
-  slot->entry_count = parsed_.size() - before;
-  for (uint32_t i = before; i < parsed_.size(); ++i) shared.entries().Append(parsed_[i]);
+  ShareOrParseValue(shared, key, first, last, id, important, value, rule_type, false);
   return true;
 }
 
