@@ -736,50 +736,23 @@ class StyleTokenizerCursor {
       sign = kTokenSignMinus;
       ++at;
     }
-    // Optimization: the digits are gathered into an integer as they are scanned, for the quick
-    // conversion of a short decimal below; `significant` counts them from the first that is not
-    // 0, `scale` those after the point.
-    uint64_t mantissa = 0;
-    uint32_t significant = 0;
-    uint32_t scale = 0;
-    for (uint32_t c = unit(at); IsDigit(c); c = unit(++at)) {
-      significant += mantissa != 0 || c != '0';
-      mantissa = mantissa * 10 + (c - '0');
-    }
+    while (IsDigit(unit(at))) ++at;
     if (unit(at) == '.' && IsDigit(unit(at + 1))) {
       fraction = true;
       at += 1;
-      uint64_t first = at;
-      for (uint32_t c = unit(at); IsDigit(c); c = unit(++at)) {
-        significant += mantissa != 0 || c != '0';
-        mantissa = mantissa * 10 + (c - '0');
-      }
-      scale = static_cast<uint32_t>(std::min<uint64_t>(at - first, 1000));
+      while (IsDigit(unit(at))) ++at;
     }
-    bool exponent = false;
     uint32_t e = unit(at);
     if ((e == 'e' || e == 'E') &&
         (IsDigit(unit(at + 1)) ||
          ((unit(at + 1) == '+' || unit(at + 1) == '-') && IsDigit(unit(at + 2))))) {
       fraction = true;
-      exponent = true;
       at += IsDigit(unit(at + 1)) ? 1 : 2;
       while (IsDigit(unit(at))) ++at;
     }
     position_ = at;
     double value = 0;
-    if (!exponent && significant <= 15 && scale <= 22) {
-      // The integer is below 10^15 and the power of ten at most 10^22, both exact doubles, so the
-      // one correctly rounded division gives the nearest double to the text.
-      static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-      value = static_cast<double>(mantissa);
-      if (scale > 0) value /= kPowersOfTen[scale];
-      if (sign == kTokenSignMinus) value = -value;
-    } else {
-      value = DecimalValue(start, position_);
-    }
+    if (!SmallDecimalValue(start, position_, &value)) value = DecimalValue(start, position_);
     if (value >= StyleTokenizer::kNumberLimit) {
       value = StyleTokenizer::kNumberLimit;
     } else if (!(value >= -StyleTokenizer::kNumberLimit)) {
@@ -789,6 +762,39 @@ class StyleTokenizerCursor {
     token.header = kNumberToken | (fraction ? 0x100u : 0u) | (sign << 9) | (1u << 11);
     token.payload.number = value;
     return token;
+  }
+
+  // Optimization: a number without an exponent whose digits, the fraction's included, make an
+  // integer below 2^53 with at most 22 of them after the point is that integer divided by a power
+  // of ten, both exact doubles, so one correctly rounded division gives the nearest double, which
+  // is what the general conversion gives. False for any other text.
+  bool SmallDecimalValue(uint64_t begin, uint64_t end, double* value) const {
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    uint64_t at = begin;
+    bool negative = false;
+    if (at < end && (text_[at] == '+' || text_[at] == '-')) negative = text_[at++] == '-';
+    uint64_t mantissa = 0;
+    uint32_t digits = 0;
+    int32_t scale = -1;
+    for (; at < end; ++at) {
+      uint32_t c = text_[at];
+      if (c == '.') {
+        scale = 0;
+        continue;
+      }
+      if (!IsDigit(c)) return false;
+      if (mantissa != 0 || c != '0') ++digits;
+      if (digits > 15) return false;
+      mantissa = mantissa * 10 + (c - '0');
+      if (scale >= 0) ++scale;
+    }
+    if (scale > 22) return false;
+    double result = static_cast<double>(mantissa);
+    if (scale > 0) result /= kPowersOfTen[scale];
+    *value = negative ? -result : result;
+    return true;
   }
 
   // The general decimal conversion of the number's text; 0 when it fails.
