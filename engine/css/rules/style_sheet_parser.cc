@@ -313,7 +313,7 @@ const StyleValue* StyleSheetParser::CustomPropertyValue(const InternedString& na
   return parsed;
 }
 
-void StyleSheetParser::ShareOrParseValue(SharedTokenValues& shared, uintptr_t key,
+bool StyleSheetParser::ShareOrParseValue(SharedTokenValues& shared, uintptr_t key,
                                          const StyleToken* first, const StyleToken* last,
                                          int32_t id, bool important, StyleTokenRange value,
                                          int32_t rule_type, bool substitutions_only) {
@@ -324,12 +324,12 @@ void StyleSheetParser::ShareOrParseValue(SharedTokenValues& shared, uintptr_t ke
     }
     // As the value parser does for a declaration it accepts.
     context_.CountPropertyUse(id);
-    return;
+    return true;
   }
   uint32_t before = parsed_.size();
   if (!StylePropertyParser::ParseDeclarationValue(id, important, value, context_, &parsed_,
                                                   rule_type, source_text_)) {
-    return;
+    return false;
   }
   if (substitutions_only) {
     // Values of references are shared only when kept as tokens for substitution: those are made
@@ -338,7 +338,7 @@ void StyleSheetParser::ShareOrParseValue(SharedTokenValues& shared, uintptr_t ke
       const StyleValue* parsed = parsed_[i].value;
       if (parsed == nullptr || (!parsed->IsA(StyleValueClass::kVariableReference) &&
                                 !parsed->IsA(StyleValueClass::kPendingSubstitution))) {
-        return;
+        return false;
       }
     }
   }
@@ -346,6 +346,7 @@ void StyleSheetParser::ShareOrParseValue(SharedTokenValues& shared, uintptr_t ke
   slot->first_entry = shared.entries().size();
   slot->entry_count = parsed_.size() - before;
   for (uint32_t i = before; i < parsed_.size(); ++i) shared.entries().Append(parsed_[i]);
+  return false;
 }
 
 bool StyleSheetParser::ParseSharedReferenceValue(int32_t id, bool important, StyleTokenRange value,
@@ -410,7 +411,7 @@ bool IsColorFunction(const StyleToken& token) {
 
 bool StyleSheetParser::ParseSharedPlainValue(int32_t id, bool important, StyleTokenRange value,
                                              int32_t rule_type) {
-  if (rule_type != kRuleTypeStyle || tokens_first_ == nullptr) return false;
+  if (rule_type != kRuleTypeStyle || tokens_first_ == nullptr || plain_sharing_off_) return false;
   const StyleToken* first = value.begin();
   const StyleToken* last = value.end();
   TrimWhitespace(&first, &last);
@@ -424,7 +425,16 @@ bool StyleSheetParser::ParseSharedPlainValue(int32_t id, bool important, StyleTo
   if (!shared_plain_values_.has_value()) shared_plain_values_.emplace();
   SharedTokenValues& shared = *shared_plain_values_;
   auto key = (static_cast<uintptr_t>(static_cast<uint32_t>(id)) << 1) | (important ? 1 : 0);
-  ShareOrParseValue(shared, key, first, last, id, important, value, rule_type, false);
+  if (ShareOrParseValue(shared, key, first, last, id, important, value, rule_type, false)) {
+    ++plain_hits_;
+  }
+  // Optimization: a sheet whose first plain values hardly ever come again (a hand-written sheet
+  // of one-off values) stops sharing them: a lookup that finds nothing costs a pass over the
+  // tokens and a slot, and saves nothing.
+  constexpr uint32_t kPlainLookupsBeforeStopping = 128;
+  if (++plain_lookups_ == kPlainLookupsBeforeStopping && plain_hits_ * 8 < plain_lookups_) {
+    plain_sharing_off_ = true;
+  }
   return true;
 }
 
