@@ -68,7 +68,30 @@ void StringHasher::AddFoldedCharacters16(const char16_t* characters, uint32_t co
 }
 
 void StringHasher::AddCharacters8(const uint8_t* characters, uint32_t count) {
-  AddUnits(characters, count, [](uint8_t c) { return static_cast<uint16_t>(c); });
+  // Optimization: the plain 8-bit form (the hash of every interned name) needs no map, and takes
+  // two pairs a step, by a pointer, which spares most of the loop's own work per pair.
+  const uint8_t* at = characters;
+  const uint8_t* end = characters + count;
+  if (has_pending_ && at != end) {
+    AddPair(pending_, *at++);
+    has_pending_ = false;
+  }
+  uint32_t h = hash_;
+  auto pair = [&h](uint32_t a, uint32_t b) {
+    h += a;
+    h = (h << 16) ^ (b << 11) ^ h;
+    h += h >> 11;
+  };
+  for (; end - at >= 4; at += 4) {
+    pair(at[0], at[1]);
+    pair(at[2], at[3]);
+  }
+  if (end - at >= 2) {
+    pair(at[0], at[1]);
+    at += 2;
+  }
+  hash_ = h;
+  if (at != end) AddUnit(*at);
 }
 
 void StringHasher::AddCharacters16(const char16_t* characters, uint32_t count) {

@@ -66,5 +66,30 @@ TEST(StringHasherTest, IncrementalStepsPairAcrossCalls) {
   EXPECT_EQ(split.Finish24(), Hash8("kiln"));
 }
 
+// The plain hash of 8-bit text is the hash of the same 16-bit units, for texts of every length
+// and split into two calls at every place (a unit left pending by the first completes its pair
+// in the second).
+TEST(StringHasherTest, PlainHashesAgreeAcrossWidthsLengthsAndSplits) {
+  std::string text;
+  for (uint32_t i = 0; i < 40; ++i)
+    text.push_back(
+        static_cast<char>("a\xff"
+                          "9Z-\x80 "[i % 7]));
+  for (uint32_t length = 0; length <= text.size(); ++length) {
+    SCOPED_TRACE(length);
+    const auto* units = reinterpret_cast<const uint8_t*>(text.data());
+    std::u16string wide;
+    for (uint32_t i = 0; i < length; ++i) wide.push_back(units[i]);
+    uint32_t whole = ComputePlainStringHash8(units, length);
+    EXPECT_EQ(whole, ComputePlainStringHash16(wide.data(), length));
+    for (uint32_t split = 0; split <= length; ++split) {
+      StringHasher hasher;
+      hasher.AddCharacters8(units, split);
+      hasher.AddCharacters8(units + split, length - split);
+      EXPECT_EQ(hasher.Finish24(), whole) << "split at " << split;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace runtime_base

@@ -66,6 +66,18 @@ void PrefetchInternedString(uint32_t hash);
 // comparison. From eight bytes on, the last word overlaps the one before it.
 inline bool ShortTextsEqual(const uint8_t* a, const uint8_t* b, uint32_t length) {
   if (length < 8) {
+    // Optimization: 4 to 7 units compare as two overlapping words.
+    if (length >= 4) {
+      uint32_t head_a;
+      uint32_t head_b;
+      uint32_t tail_a;
+      uint32_t tail_b;
+      memcpy(&head_a, a, 4);
+      memcpy(&head_b, b, 4);
+      memcpy(&tail_a, a + length - 4, 4);
+      memcpy(&tail_b, b + length - 4, 4);
+      return ((head_a ^ head_b) | (tail_a ^ tail_b)) == 0;
+    }
     for (uint32_t i = 0; i < length; ++i) {
       if (a[i] != b[i]) return false;
     }

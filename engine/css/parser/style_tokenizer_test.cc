@@ -237,6 +237,16 @@ TEST(StyleTokenizerTest, FastPathsEqualSlowPathsOnRandomInput) {
   }
 }
 
+// The tokens of 8-bit `text` by the fast paths are those of the slow paths.
+void ExpectFastPathsEqualSlowPaths8(const std::string& text) {
+  RefString input = RefString::Adopt(runtime_base::MakeStringRecord8(
+      reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size())));
+  StyleTokenizer fast(input);
+  StyleTokenizer slow(input, StyleTokenizer::SlowPathsForTesting{});
+  ASSERT_EQ(DumpTokenLines(fast.Range()), DumpTokenLines(slow.Range()))
+      << "input: " << EscapeForDump(input);
+}
+
 // Names are scanned sixteen 8-bit units at a time: a name's end, escape or NUL at every place in
 // and across those blocks, and up to the input's end, must give what the slow paths give.
 TEST(StyleTokenizerTest, LongNamesEndWhereTheSlowPathsEndThem) {
@@ -248,16 +258,46 @@ TEST(StyleTokenizerTest, LongNamesEndWhereTheSlowPathsEndThem) {
     for (const std::string& stop : stops) {
       for (const char* prefix : {"", ".", "#", "@", "--", "1"}) {
         for (const std::string& text : {prefix + name + stop + "x", prefix + name + stop}) {
-          RefString input = RefString::Adopt(runtime_base::MakeStringRecord8(
-              reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size())));
-          StyleTokenizer fast(input);
-          StyleTokenizer slow(input, StyleTokenizer::SlowPathsForTesting{});
-          ASSERT_EQ(DumpTokenLines(fast.Range()), DumpTokenLines(slow.Range()))
-              << "input: " << EscapeForDump(input);
+          ASSERT_NO_FATAL_FAILURE(ExpectFastPathsEqualSlowPaths8(text));
         }
       }
     }
   }
+}
+
+// Escaped names of 8-bit text are written straight into the tokenizer's kept text when every
+// escape stands for a unit below 256 and the name is short enough; every other escaped name is
+// built unit by unit. Both must give what the slow paths give, for names around the length
+// limit, escapes of every form at the end of a name and of the input, and enough names that the
+// kept text moves on to new strings.
+TEST(StyleTokenizerTest, EscapedNarrowNamesEqualTheSlowPaths) {
+  const std::string escapes[] = {
+      "\\:",   "\\/", "\\31 ",  "\\3a\r\nz", "\\00003A", "\\ff",
+      "\\100", "\\0", "\\d800", "\\\xe9",    "\\\n",     std::string("\\\0", 2),
+      "\\",    "\\ ", "\\3a\t", "\\FFFFFF",  "\\\x7f",   "\\g"};
+  for (uint32_t length : {0u, 1u, 15u, 16u, 17u, 250u, 255u, 256u, 257u, 300u}) {
+    std::string plain;
+    for (uint32_t i = 0; i < length; ++i) plain.push_back("ab-_9Q\xe9"[i % 7]);
+    for (const std::string& escape : escapes) {
+      std::string texts[] = {
+          "." + plain + escape,
+          "." + escape + plain + " x",
+          "." + plain + escape + plain + escape + ":hover",
+          "@" + plain + escape + "{",
+          "1" + escape + plain + "(",
+          plain + escape + std::string("\0", 1) + "y",
+      };
+      for (const std::string& text : texts) {
+        ASSERT_NO_FATAL_FAILURE(ExpectFastPathsEqualSlowPaths8(text));
+      }
+    }
+  }
+  // Thousands of escaped names of one text, each kept where the ones before it left room.
+  std::string sheet;
+  for (int i = 0; i < 5000; ++i) {
+    sheet += ".sm\\:w-" + std::to_string(i) + "\\/" + std::string(i % 300, 'k') + " ";
+  }
+  ExpectFastPathsEqualSlowPaths8(sheet);
 }
 
 // Short decimals take a quicker conversion than long ones and numbers with exponents; every

@@ -481,6 +481,10 @@ class StyleTokenizerCursor {
   // The slow path of Name, for a name with an escape or a NUL: the units up to `plain_end` are
   // plain name units, already scanned.
   [[gnu::noinline]] NameText BuiltName(uint64_t plain_end) {
+    if constexpr (sizeof(Char) == 1) {
+      NameText direct;
+      if (!slow_paths_ && DirectNarrowName(plain_end, &direct)) return direct;
+    }
     BuiltText built;
     built.AppendUnits(text_ + position_, plain_end - position_);
     position_ = plain_end;
@@ -505,6 +509,60 @@ class StyleTokenizerCursor {
       }
     }
     return Kept(&built);
+  }
+
+  // Optimization: the usual escaped name of 8-bit text, whose escapes all stand for units below
+  // 256 (the "\:" and "\/" of generated utility class names), is written in one pass straight
+  // into the tokenizer's kept 8-bit text, with no copy on the stack. False, with the position
+  // untouched and nothing kept, for a name longer than kDirectNameUnits or one with a NUL, an
+  // escape of a wider unit or an escape at the end of the input; BuiltName's loop builds those.
+  // Each unit written is what that loop would append for it.
+  static constexpr uint32_t kDirectNameUnits = 256;
+  bool DirectNarrowName(uint64_t plain_end, NameText* out) {
+    uint8_t* written = static_cast<uint8_t*>(owner_->ReserveKeptText8(kDirectNameUnits));
+    uint32_t count = 0;
+    uint64_t at = position_;
+    uint64_t run_end = plain_end;
+    while (true) {
+      uint64_t run = run_end - at;
+      if (count + run > kDirectNameUnits) return false;
+      memcpy(written + count, text_ + at, run);
+      count += static_cast<uint32_t>(run);
+      at = run_end;
+      // The run ends at the end of the input, at a unit that is no name unit, at a NUL or at a
+      // backslash.
+      if (at >= length_) break;
+      uint32_t c = text_[at];
+      if (c == 0) return false;
+      if (c != '\\') break;
+      if (at + 1 >= length_) return false;
+      uint32_t next = text_[at + 1];
+      // A backslash before a newline starts no escape: the name ends before it.
+      if (IsNewline(next)) break;
+      uint32_t value = next;
+      at += 2;
+      if (IsHexDigit(next)) {
+        value = HexValue(next);
+        for (int i = 1; i < 6 && at < length_ && IsHexDigit(text_[at]); ++i) {
+          value = value * 16 + HexValue(text_[at++]);
+        }
+        if (value == 0 || value > 0xFF) return false;
+        if (at + 1 < length_ && text_[at] == '\r' && text_[at + 1] == '\n') {
+          at += 2;
+        } else if (at < length_ && IsWhitespace(text_[at])) {
+          ++at;
+        }
+      } else if (value == 0) {
+        return false;
+      }
+      if (count == kDirectNameUnits) return false;
+      written[count++] = static_cast<uint8_t>(value);
+      run_end = NameRunEnd(at);
+    }
+    position_ = at;
+    owner_->CommitKeptText8(count);
+    *out = NameText{written, count, 0};
+    return true;
   }
 
   // ConsumeStyleEscape: the position is just after the backslash.
@@ -801,9 +859,33 @@ StyleTokenizer::StyleTokenizer(const RefString& text, SlowPathsForTesting) : inp
   Tokenize(nullptr, true);
 }
 
+void* StyleTokenizer::ReserveKeptText8(uint32_t length) {
+  ReserveKeptText(length, true);
+  return kept_tail8_.next;
+}
+
+void StyleTokenizer::CommitKeptText8(uint32_t length) {
+  kept_tail8_.next = static_cast<uint8_t*>(kept_tail8_.next) + length;
+  kept_tail8_.left -= length;
+}
+
 const void* StyleTokenizer::KeepText(const void* units, uint32_t length, bool narrow) {
   static const uint8_t kNoText[1] = {0};
   if (length == 0) return kNoText;
+  KeptStringTail& tail = ReserveKeptText(length, narrow);
+  void* text = tail.next;
+  if (narrow) {
+    memcpy(text, units, length);
+    tail.next = static_cast<uint8_t*>(text) + length;
+  } else {
+    memcpy(text, units, length * sizeof(char16_t));
+    tail.next = static_cast<char16_t*>(text) + length;
+  }
+  tail.left -= length;
+  return text;
+}
+
+StyleTokenizer::KeptStringTail& StyleTokenizer::ReserveKeptText(uint32_t length, bool narrow) {
   KeptStringTail& tail = narrow ? kept_tail8_ : kept_tail16_;
   if (tail.left < length) {
     // A new kept string, twice the size of the one before (from 256 code units up to 64 Ki),
@@ -823,16 +905,7 @@ const void* StyleTokenizer::KeepText(const void* units, uint32_t length, bool na
     tail.left = size;
     kept_strings_.Append(std::move(chunk));
   }
-  void* text = tail.next;
-  if (narrow) {
-    memcpy(text, units, length);
-    tail.next = static_cast<uint8_t*>(text) + length;
-  } else {
-    memcpy(text, units, length * sizeof(char16_t));
-    tail.next = static_cast<char16_t*>(text) + length;
-  }
-  tail.left -= length;
-  return text;
+  return tail;
 }
 
 StyleTokenizer::~StyleTokenizer() {

@@ -73,12 +73,19 @@ class StyleTokenizer {
   // strings and answers where it now lies. Texts are packed one after another into a few larger
   // strings, one width each, so that a sheet full of escaped names makes no string per name.
   const void* KeepText(const void* units, uint32_t length, bool narrow);
+  // Room for `length` 8-bit units at the end of the kept strings, for a text written in place;
+  // CommitKeptText8 then keeps the units written there (at most `length`).
+  void* ReserveKeptText8(uint32_t length);
+  void CommitKeptText8(uint32_t length);
 
   // The unused end of the newest kept string of one width.
   struct KeptStringTail {
     void* next = nullptr;
     uint32_t left = 0;
   };
+  // The tail of the width, with at least `length` units left (a new kept string when it had
+  // fewer).
+  KeptStringTail& ReserveKeptText(uint32_t length, bool narrow);
 
   RefString input_;
   InlineVector<uint32_t, 8> block_stack_;

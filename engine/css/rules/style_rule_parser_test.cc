@@ -86,31 +86,52 @@ TEST(StyleRuleParserTest, RepeatedCustomPropertyNamesKeepTheirOwnValues) {
 }
 
 // Declarations of one sheet whose values are kept as tokens (custom properties, values with
-// var()) share their values when their property (and importance) and tokens are the same; any
-// difference a value could show keeps them apart: another name or property, another token, a
-// number written with a fraction, a hash that is no identifier, a unit's case. Whitespace before
-// a value, and after a custom property's, is no part of it.
-TEST(StyleRuleParserTest, EqualDeclarationsKeptAsTokensShareTheirValues) {
+// var()), or are short runs of words, numbers and colours, share their values when their property
+// (and importance) and tokens are the same; any difference a value could show keeps them apart:
+// another name or property, another token, a number written with a fraction, a hash that is no
+// identifier, a unit's case. Whitespace before a value, and after a custom property's, is no part
+// of it. Values the value pool keeps once (keywords, small lengths) may be the same either way;
+// every rule must still read its own declarations.
+TEST(StyleRuleParserTest, EqualDeclarationsShareTheirValues) {
+  enum Sharing { kApart, kShared, kEither };
   struct Case {
     const char* first;
     const char* second;
-    bool shared;
+    Sharing sharing;
   };
   const Case kCases[] = {
-      {"--p: 1 2", "--p:1 2  ", true},
-      {"--p: var(--q, 2px) a", "--p: var(--q, 2px) a", true},
-      {"--p: 1", "--o: 1", false},
-      {"--p: 1 2", "--p: 1 3", false},
-      {"--p: 1", "--p: 1.0", false},
-      {"--p: #\\31 23", "--p: #123", false},
-      {"--p: 2PX", "--p: 2px", false},
-      {"--p: red blue", "--p: red bluf", false},
-      {"color: rgba(1, 2, 3, var(--o))", "color:rgba(1, 2, 3, var(--o))", true},
-      {"margin: var(--m)", "margin: var(--m)", true},
-      {"margin: var(--m)", "margin: var(--n)", false},
-      {"color: var(--c)", "background-color: var(--c)", false},
-      {"color: var(--c)", "color: var(--c) !important", false},
-      {"color: var(--c)", "color: VAR(--c)", false},
+      {"--p: 1 2", "--p:1 2  ", kShared},
+      {"--p: var(--q, 2px) a", "--p: var(--q, 2px) a", kShared},
+      {"--p: 1", "--o: 1", kApart},
+      {"--p: 1 2", "--p: 1 3", kApart},
+      {"--p: 1", "--p: 1.0", kApart},
+      {"--p: #\\31 23", "--p: #123", kApart},
+      {"--p: 2PX", "--p: 2px", kApart},
+      {"--p: red blue", "--p: red bluf", kApart},
+      {"color: rgba(1, 2, 3, var(--o))", "color:rgba(1, 2, 3, var(--o))", kShared},
+      {"margin: var(--m)", "margin: var(--m)", kShared},
+      {"margin: var(--m)", "margin: var(--n)", kApart},
+      {"color: var(--c)", "background-color: var(--c)", kApart},
+      {"color: var(--c)", "color: var(--c) !important", kApart},
+      {"color: var(--c)", "color: VAR(--c)", kApart},
+      // Short values of words, numbers and colours: equal tokens of one property and importance.
+      {"display: flex", "display:flex ", kShared},
+      {"margin: 0 auto", "margin: 0 auto", kShared},
+      {"color: rgb(1, 2, 3)", "color: rgb(1, 2, 3)", kShared},
+      {"border: 1px solid #fff !important", "border: 1px solid #fff !important", kShared},
+      {"font-family: a, b", "font-family: a, b", kShared},
+      {"box-shadow: 1px 2px red", "box-shadow: 1px 2px red", kShared},
+      {"box-shadow: 1px 2px red", "box-shadow: 1px 2px blue", kApart},
+      {"margin: 0", "padding: 0", kEither},
+      {"display: flex", "display: flex !important", kEither},
+      {"width: 1px", "width: 1PX", kEither},
+      {"width: 1px", "width: 1.0px", kEither},
+      {"color: #abc", "color: #abd", kApart},
+      // Strings, urls, other functions and long values are parsed for each declaration.
+      {"background-image: url(a.png)", "background-image: url(a.png)", kApart},
+      {"font-family: \"A\"", "font-family: \"A\"", kEither},
+      {"width: calc(1px + 2px)", "width: calc(1px + 2px)", kApart},
+      {"font-family: a, b, c, d, e, f, g, h, i", "font-family: a, b, c, d, e, f, g, h, i", kApart},
   };
   for (const Case& c : kCases) {
     const std::string text =
@@ -127,7 +148,9 @@ TEST(StyleRuleParserTest, EqualDeclarationsKeptAsTokensShareTheirValues) {
     for (uint32_t i = 0; shared && i < a->size(); ++i) {
       shared = a->EntryAt(i).value == b->EntryAt(i).value;
     }
-    EXPECT_EQ(shared, c.shared) << text;
+    if (c.sharing != kEither) {
+      EXPECT_EQ(shared, c.sharing == kShared) << text;
+    }
     // Each rule still reads its own declarations, as it reads alone in a sheet.
     auto rules_alone = [](const std::string& rule) {
       const std::string dump = DumpStyleSheet(*ParseSheet(rule));

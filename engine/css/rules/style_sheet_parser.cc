@@ -146,6 +146,7 @@ void StyleSheetParser::ConsumeDeclaration(StyleTokenRange range, int32_t rule_ty
     bool shared = !reference_scan_off_ && last != range.begin() &&
                   last[-1].type() == kRightParenthesisToken &&
                   ParseSharedReferenceValue(id, important, value, rule_type);
+    if (!shared) shared = ParseSharedPlainValue(id, important, value, rule_type);
     if (!shared) {
       (void)StylePropertyParser::ParseDeclarationValue(id, important, value, context_, &parsed_,
                                                        rule_type, source_text_);
@@ -312,6 +313,42 @@ const StyleValue* StyleSheetParser::CustomPropertyValue(const InternedString& na
   return parsed;
 }
 
+bool StyleSheetParser::ShareOrParseValue(SharedTokenValues& shared, uintptr_t key,
+                                         const StyleToken* first, const StyleToken* last,
+                                         int32_t id, bool important, StyleTokenRange value,
+                                         int32_t rule_type, bool substitutions_only) {
+  SharedTokenValues::Slot* slot = shared.Find(key, first, last);
+  if (slot->hash != 0) {
+    for (uint32_t i = 0; i < slot->entry_count; ++i) {
+      parsed_.Append(shared.entries()[slot->first_entry + i]);
+    }
+    // As the value parser does for a declaration it accepts.
+    context_.CountPropertyUse(id);
+    return true;
+  }
+  uint32_t before = parsed_.size();
+  if (!StylePropertyParser::ParseDeclarationValue(id, important, value, context_, &parsed_,
+                                                  rule_type, source_text_)) {
+    return false;
+  }
+  if (substitutions_only) {
+    // Values of references are shared only when kept as tokens for substitution: those are made
+    // from the tokens alone.
+    for (uint32_t i = before; i < parsed_.size(); ++i) {
+      const StyleValue* parsed = parsed_[i].value;
+      if (parsed == nullptr || (!parsed->IsA(StyleValueClass::kVariableReference) &&
+                                !parsed->IsA(StyleValueClass::kPendingSubstitution))) {
+        return false;
+      }
+    }
+  }
+  shared.Fill(slot, key, first, last);
+  slot->first_entry = shared.entries().size();
+  slot->entry_count = parsed_.size() - before;
+  for (uint32_t i = before; i < parsed_.size(); ++i) shared.entries().Append(parsed_[i]);
+  return false;
+}
+
 bool StyleSheetParser::ParseSharedReferenceValue(int32_t id, bool important, StyleTokenRange value,
                                                  int32_t rule_type) {
   // The value parser skips the whitespace before the value, not the whitespace after it, which
@@ -348,32 +385,56 @@ bool StyleSheetParser::ParseSharedReferenceValue(int32_t id, bool important, Sty
   SharedTokenValues& shared = *shared_reference_values_;
   auto key = (static_cast<uintptr_t>(static_cast<uint32_t>(id)) << 8) |
              (static_cast<uintptr_t>(rule_type & 0x7F) << 1) | (important ? 1 : 0);
-  SharedTokenValues::Slot* slot = shared.Find(key, first, last);
-  if (slot->hash != 0) {
-    for (uint32_t i = 0; i < slot->entry_count; ++i) {
-      parsed_.Append(shared.entries()[slot->first_entry + i]);
-    }
-    // As the value parser does for a declaration it accepts.
-    context_.CountPropertyUse(id);
-    return true;
+  ShareOrParseValue(shared, key, first, last, id, important, value, rule_type, true);
+  return true;
+}
+
+namespace {
+
+// The token types of the values shared by ParseSharedPlainValue: words, numbers, colours and
+// their separators; no string, url or block but a colour function's.
+constexpr uint64_t kPlainValueTokenTypes =
+    (uint64_t{1} << kIdentToken) | (uint64_t{1} << kNumberToken) |
+    (uint64_t{1} << kPercentageToken) | (uint64_t{1} << kDimensionToken) |
+    (uint64_t{1} << kWhitespaceToken) | (uint64_t{1} << kCommaToken) |
+    (uint64_t{1} << kDelimiterToken) | (uint64_t{1} << kHashToken) |
+    (uint64_t{1} << kRightParenthesisToken);
+
+// Whether a function token is rgb(), rgba(), hsl() or hsla().
+bool IsColorFunction(const StyleToken& token) {
+  if (token.length != 3 && token.length != 4) return false;
+  return token.TextEqualsIgnoringCase("rgb") || token.TextEqualsIgnoringCase("rgba") ||
+         token.TextEqualsIgnoringCase("hsl") || token.TextEqualsIgnoringCase("hsla");
+}
+
+}  // namespace
+
+bool StyleSheetParser::ParseSharedPlainValue(int32_t id, bool important, StyleTokenRange value,
+                                             int32_t rule_type) {
+  if (rule_type != kRuleTypeStyle || tokens_first_ == nullptr || plain_sharing_off_) return false;
+  const StyleToken* first = value.begin();
+  const StyleToken* last = value.end();
+  TrimWhitespace(&first, &last);
+  if (first == last || first < tokens_first_ || last > tokens_last_) return false;
+  if (last - first > kMaxSharedPlainTokens) return false;
+  for (const StyleToken* token = first; token != last; ++token) {
+    StyleTokenType type = token->type();
+    if (((kPlainValueTokenTypes >> type) & 1) != 0) continue;
+    if (type != kFunctionToken || !IsColorFunction(*token)) return false;
   }
-  uint32_t before = parsed_.size();
-  if (!StylePropertyParser::ParseDeclarationValue(id, important, value, context_, &parsed_,
-                                                  rule_type, source_text_)) {
-    return true;
+  if (!shared_plain_values_.has_value()) shared_plain_values_.emplace();
+  SharedTokenValues& shared = *shared_plain_values_;
+  auto key = (static_cast<uintptr_t>(static_cast<uint32_t>(id)) << 1) | (important ? 1 : 0);
+  if (ShareOrParseValue(shared, key, first, last, id, important, value, rule_type, false)) {
+    ++plain_hits_;
   }
-  // Only values kept as tokens for substitution are shared: they are made from the tokens alone.
-  for (uint32_t i = before; i < parsed_.size(); ++i) {
-    const StyleValue* parsed = parsed_[i].value;
-    if (parsed == nullptr || (!parsed->IsA(StyleValueClass::kVariableReference) &&
-                              !parsed->IsA(StyleValueClass::kPendingSubstitution))) {
-      return true;
-    }
+  // Optimization: a sheet whose first plain values hardly ever come again (a hand-written sheet
+  // of one-off values) stops sharing them: a lookup that finds nothing costs a pass over the
+  // tokens and a slot, and saves nothing.
+  constexpr uint32_t kPlainLookupsBeforeStopping = 128;
+  if (++plain_lookups_ == kPlainLookupsBeforeStopping && plain_hits_ * 8 < plain_lookups_) {
+    plain_sharing_off_ = true;
   }
-  shared.Fill(slot, key, first, last);
-  slot->first_entry = shared.entries().size();
-  slot->entry_count = parsed_.size() - before;
-  for (uint32_t i = before; i < parsed_.size(); ++i) shared.entries().Append(parsed_[i]);
   return true;
 }
 

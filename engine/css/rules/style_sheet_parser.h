@@ -221,6 +221,27 @@ class StyleSheetParser {
   // showed that few of its values have var(); the caller parses it then.
   bool ParseSharedReferenceValue(int32_t id, bool important, StyleTokenRange value,
                                  int32_t rule_type);
+  // For a short value of a style rule's property made of words, numbers, colours and their
+  // separators (no string, url or function but a colour's): appends the entries of an earlier
+  // declaration of the same property, importance and tokens, or parses them and keeps them for
+  // the later ones. Such values hold nothing of their declaration, and nothing changes them once
+  // made, so one parse serves every equal declaration of the sheet ("display: flex" in every
+  // variant of a utility class). False for any other value, which the caller parses; true
+  // otherwise, whether or not the value parsed.
+  bool ParseSharedPlainValue(int32_t id, bool important, StyleTokenRange value, int32_t rule_type);
+  // Appends the entries `shared` keeps for the key and the tokens [first, last) and answers true;
+  // else parses the value and keeps the entries it gave there for the later declarations (with
+  // `substitutions_only`, only when every one is a value kept as tokens for substitution).
+  bool ShareOrParseValue(SharedTokenValues& shared, uintptr_t key, const StyleToken* first,
+                         const StyleToken* last, int32_t id, bool important, StyleTokenRange value,
+                         int32_t rule_type, bool substitutions_only);
+  static constexpr int64_t kMaxSharedPlainTokens = 16;
+  std::optional<SharedTokenValues> shared_plain_values_;
+  // The plain values looked up among the shared ones, those found there, and whether looking
+  // stopped.
+  uint32_t plain_lookups_ = 0;
+  uint32_t plain_hits_ = 0;
+  bool plain_sharing_off_ = false;
   // The values ending in a parenthesis looked through for var(), those that had it, and whether
   // looking stopped.
   uint32_t reference_scans_ = 0;
