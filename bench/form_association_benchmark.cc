@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <string>
 
+#include "bench/page_resource_packs.h"
 #include "engine/css/style_dom_hooks.h"
 #include "engine/dom/custom/custom_element_dom_hooks.h"
 #include "engine/dom/nodes/document.h"
@@ -44,6 +45,8 @@ void SetUpEngine() {
   static bool done = false;
   if (done) return;
   done = true;
+  // The parsed documents read the default style sheets, which come from the page resources.
+  LoadPageResourcePacks();
   runtime_base::SetUpEngineHeap();
   engine::InstallMutationObserverDomHooks();
   engine::InstallCustomElementDomHooks();

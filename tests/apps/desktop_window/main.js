@@ -17,14 +17,22 @@ const outcome = (run) => {
   }
 };
 const closed = (window) => new Promise((resolve) => window.once('closed', resolve));
+// Every window the run makes is held here for the whole run. A window whose wrapper is collected
+// while it is open closes at once and never emits its events, so the run, waiting on them, would
+// wait for ever.
+const held = [];
+const hold = (window) => {
+  held.push(window);
+  return window;
+};
 const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 print({ beforeReady: outcome(() => new DesktopWindow()) });
 
 app.on('ready', async () => {
   // Ids, the default frame, finding and listing.
-  const first = new DesktopWindow();
-  const second = new DesktopWindow();
+  const first = hold(new DesktopWindow());
+  const second = hold(new DesktopWindow());
   print({
     ids: [first.windowId, second.windowId],
     bounds: first.getFrameBounds(),
@@ -37,7 +45,7 @@ app.on('ready', async () => {
   const gone = closed(first);
   first.requestClose();
   await gone;
-  const third = new DesktopWindow();
+  const third = hold(new DesktopWindow());
   print({
     afterClose: third.windowId,
     listedAfterClose: DesktopWindow.listAll().map((w) => w.windowId),
@@ -69,7 +77,7 @@ app.on('ready', async () => {
   print({ afterRequestClose: outcome(() => second.getCaption()) });
 
   // Menus, showing, maximizing, minimizing and full screen.
-  const shown = new DesktopWindow({ title: 'Commands' });
+  const shown = hold(new DesktopWindow({ title: 'Commands' }));
   const menu = new Menu();
   menu.insertItem(0, 1, 'One');
   const work = shown.getFrameBounds();
@@ -94,7 +102,7 @@ app.on('ready', async () => {
   print({ events, applicationCommand: await command });
 
   // A modal child blocks its parent until it closes.
-  const child = new DesktopWindow({ parent: shown, block: true, show: false });
+  const child = hold(new DesktopWindow({ parent: shown, block: true, show: false }));
   child.revealWithoutFocus();
   const childHidden = !child.isRevealed();
   child.reveal();
@@ -130,7 +138,7 @@ app.on('ready', async () => {
   const button = (n) => ({ icon: red, caption: `Button ${n}`, press: () => {} });
   const seven = Array.from({ length: 7 }, (_, n) => button(n));
   const eight = Array.from({ length: 8 }, (_, n) => button(n));
-  const painted = new DesktopWindow({ title: 'Painted', width: 200, height: 100 });
+  const painted = hold(new DesktopWindow({ title: 'Painted', width: 200, height: 100 }));
   print({
     seven: painted.setTaskbarButtons(seven),
     eight: painted.setTaskbarButtons(eight),

@@ -41,9 +41,14 @@ function record(source) {
   return line;
 }
 
+// A window, icon or menu whose script object is collected closes or stops reporting: the
+// application keeps what it waits on for as long as it runs.
+const kept = [];
+
 app.on('ready', async () => {
   const window = new DesktopWindow({ title: 'Inspected page', contentOptions: { canDebug: true } });
   const shown = window.pageView;
+  kept.push(window);
   const first = loaded(shown);
   shown.navigate(page);
   window.reveal();

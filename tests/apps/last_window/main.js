@@ -16,8 +16,13 @@ if (process.env.KILN_TEST_KEEP_RUNNING === '1') {
   app.on('window-all-closed', () => print({ event: 'window-all-closed' }));
 }
 
+// The window is held here for the whole run. A window whose wrapper is collected while it is
+// open closes at once and never emits its closed event, so a run that waits for that event
+// would wait for ever.
+let window = null;
+
 app.on('ready', () => {
-  const window = new DesktopWindow({ title: 'Last' });
+  window = new DesktopWindow({ title: 'Last' });
   window.reveal();
   print({ opened: true });
   // The window's closed event comes after the application heard that its last window closed: a
@@ -38,4 +43,13 @@ app.on('ready', () => {
     }, 10);
   });
   window.requestClose();
+  // Collections while the close is under way, as a loaded machine brings them: the window held
+  // above must come through them with its closed event.
+  setTimeout(() => {
+    let garbage = [];
+    for (let i = 0; i < 1000000; i++) {
+      garbage.push({ i });
+      if (garbage.length > 1000) garbage = [];
+    }
+  }, 0);
 });

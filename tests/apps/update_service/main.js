@@ -6,8 +6,13 @@ const { DesktopWindow } = process._linkedBinding('desktop_window');
 const { updateService, UpdateService } = process._linkedBinding('update_service');
 const print = (record) => console.log(JSON.stringify(record));
 
+// A window, icon or menu whose script object is collected closes or stops reporting: the
+// application keeps what it waits on for as long as it runs.
+const kept = [];
+
 app.on('ready', () => {
   const windows = [new DesktopWindow({ title: 'One' }), new DesktopWindow({ title: 'Two' })];
+  kept.push(...windows);
   const closed = [];
   for (const window of windows) {
     window.on('closed', () => {

@@ -33,6 +33,10 @@ function menuOf(entries) {
   return menu;
 }
 
+// A window, icon or menu whose script object is collected closes or stops reporting: the
+// application keeps what it waits on for as long as it runs.
+const kept = [];
+
 app.on('ready', () => {
   const file = menuOf([[1, '&New'], [0, '', 'separator'], [2, '&Quit']]);
   const edit = menuOf([[10, '&Copy'], [11, '&Paste']]);
@@ -47,6 +51,7 @@ app.on('ready', () => {
   const window = new DesktopWindow({ title: 'Starting', show: false, initialWidth: 480,
                                      initialHeight: 300 });
   window.attachMenu(bar);
+  kept.push(window, bar, context);
   window.once('focus', () => {
     window.setCaption('Kiln text sample');
     console.log(JSON.stringify({ caption: window.getCaption(), menuBar: window.isMenuBarShown() }));
