@@ -304,9 +304,9 @@ DWORD ThreadQueue::Wait(DWORD milliseconds, DWORD wake_mask, bool input_availabl
 
 DWORD ThreadQueue::WaitWithHandles(const HANDLE* handles, DWORD count, DWORD milliseconds,
                                    DWORD wake_mask, bool input_available) {
-  const std::int64_t start = NowMilliseconds();
   const bool unlimited = milliseconds == kInfinite;
-  const std::int64_t deadline = start + static_cast<std::int64_t>(milliseconds);
+  const std::int64_t deadline =
+      unlimited ? 0 : NowMilliseconds() + static_cast<std::int64_t>(milliseconds);
   for (;;) {
     std::int64_t now;
     std::int64_t wake;
@@ -441,7 +441,7 @@ bool ThreadQueue::TakeLocked(MSG* message, HWND filter, UINT first, UINT last, b
     if (remove) quit_pending_ = false;
     return true;
   }
-  if (!InRange(kWmTimer, first, last)) return false;
+  if (timers_.empty() || !InRange(kWmTimer, first, last)) return false;
   // The timer longest overdue, each on its own clock.
   const std::int64_t real_now = NowMilliseconds();
   Timer* earliest = nullptr;
@@ -463,7 +463,10 @@ bool ThreadQueue::TakeLocked(MSG* message, HWND filter, UINT first, UINT last, b
 void ThreadQueue::LookLocked(std::int64_t now) {
   new_bits_ = 0;
   last_look_ = now;
-  last_real_look_ = NowMilliseconds();
+  // Optimization: the real clock is read only for timers. Without any, the last real look is
+  // left as it was: a timer set later is due after both it and a fresh look, so it counts as new
+  // either way.
+  if (!timers_.empty()) last_real_look_ = NowMilliseconds();
   last_look_settings_ = VirtualClockSettings();
 }
 
@@ -474,6 +477,7 @@ UINT ThreadQueue::CurrentBitsLocked(std::int64_t now) const {
                                       [](const MSG& message) { return !IsInputMessage(message.message); });
   UINT bits = (posted || quit_pending_) ? kPostedBits : 0;
   if (!sent_.empty()) bits |= kQsSendMessage;
+  if (timers_.empty()) return bits;
   const std::int64_t real_now = NowMilliseconds();
   for (const Timer& timer : timers_) {
     if (timer.due <= (timer.real_clock ? real_now : now)) bits |= kQsTimer;
@@ -483,6 +487,7 @@ UINT ThreadQueue::CurrentBitsLocked(std::int64_t now) const {
 
 UINT ThreadQueue::NewBitsLocked(std::int64_t now) const {
   UINT bits = new_bits_;
+  if (timers_.empty()) return bits;
   const std::int64_t real_now = NowMilliseconds();
   for (const Timer& timer : timers_) {
     const std::int64_t clock_now = timer.real_clock ? real_now : now;
