@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "win/kernel/internal/kernel_objects.h"
 #include "win/kernel/internal/named_event.h"
@@ -49,6 +50,31 @@ HANDLE OpenNamedEvent(const char16_t* name, bool create, bool manual_reset, bool
   return fd;
 }
 
+// The objects of the handles waited on, made and destroyed for as many handles as the wait has:
+// a wait for one or two handles, the common case, does not pay for the whole limit.
+class WaitObjects {
+ public:
+  explicit WaitObjects(DWORD count) : count_(count) {
+    for (DWORD i = 0; i < count_; ++i) new (&slots_[i]) std::shared_ptr<KernelObject>();
+  }
+  ~WaitObjects() {
+    for (DWORD i = 0; i < count_; ++i) (*this)[i].~shared_ptr();
+  }
+  WaitObjects(const WaitObjects&) = delete;
+  WaitObjects& operator=(const WaitObjects&) = delete;
+
+  std::shared_ptr<KernelObject>& operator[](DWORD i) {
+    return *std::launder(reinterpret_cast<std::shared_ptr<KernelObject>*>(&slots_[i]));
+  }
+
+ private:
+  struct alignas(std::shared_ptr<KernelObject>) Slot {
+    unsigned char bytes[sizeof(std::shared_ptr<KernelObject>)];
+  };
+  const DWORD count_;
+  Slot slots_[kMaximumWaitObjects];
+};
+
 }  // namespace
 
 namespace internal {
@@ -59,7 +85,7 @@ DWORD WaitAny(const HANDLE* handles, DWORD count, DWORD milliseconds, int extra_
     return kWaitFailed;
   }
   pollfd fds[kMaximumWaitObjects + 1];
-  std::shared_ptr<KernelObject> objects[kMaximumWaitObjects];
+  WaitObjects objects(count);
   for (DWORD i = 0; i < count; ++i) {
     if (handles[i] <= 0) {
       SetLastError(kErrorInvalidHandle);
