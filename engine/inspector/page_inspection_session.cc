@@ -11,7 +11,8 @@
 // announces captures; the breakpoint agent pauses the page's script on watched node changes and
 // callbacks; the compositing layer agent shows the layers of the page's views and snapshots of
 // their paint; the touch injection agent hands the tool's touches to the page as its input; the
-// instance count agent counts the process's live documents, nodes and script listeners. Other
+// object counters domain tells the tool how many documents, nodes and script listeners are alive
+// in the process. Other
 // domains are answered as the router answers an unknown one.
 #include "engine/inspector/page_inspection_session.h"
 
@@ -45,7 +46,7 @@
 #include "engine/inspector/frame_resources.h"
 #include "engine/inspector/frame_tree_agent.h"
 #include "engine/inspector/inspection_connection.h"
-#include "engine/inspector/instance_count_agent.h"
+#include "engine/inspector/object_counters_agent.h"
 #include "engine/inspector/inspection_probes.h"
 #include "engine/inspector/main_thread_script_debugger_host.h"
 #include "engine/inspector/node_tree_agent.h"

@@ -1,4 +1,4 @@
-#include "engine/inspector/instance_count_agent.h"
+#include "engine/inspector/object_counters_agent.h"
 
 #include "engine/inspector/trace_event_args.h"
 #include "runtime_base/trace/instance_counters.h"

@@ -10,8 +10,8 @@
 // The counts are the process's, not the page's. The agent keeps no state, watches nothing and
 // sends no notifications. Main thread only.
 
-#ifndef ENGINE_INSPECTOR_INSTANCE_COUNT_AGENT_H_
-#define ENGINE_INSPECTOR_INSTANCE_COUNT_AGENT_H_
+#ifndef ENGINE_INSPECTOR_OBJECT_COUNTERS_AGENT_H_
+#define ENGINE_INSPECTOR_OBJECT_COUNTERS_AGENT_H_
 
 #include <stdint.h>
 
@@ -41,4 +41,4 @@ class InstanceCountAgent final : public ProtocolAgent, public ObjectCountersBack
 
 }  // namespace engine
 
-#endif  // ENGINE_INSPECTOR_INSTANCE_COUNT_AGENT_H_
+#endif  // ENGINE_INSPECTOR_OBJECT_COUNTERS_AGENT_H_
