@@ -464,7 +464,9 @@ TEST_F(PageViewPrintingTest, FailuresOfThePageEndTheOutput) {
   ASSERT_TRUE(WaitFor([&] { return contents->title() == u"empty" && !contents->is_loading(); }));
   Text("view.print({direct: true}, hear('empty'))");
   EXPECT_EQ(Heard(), R"([["empty",false,"Error: The page could not be printed."]])");
-  EXPECT_TRUE(EndedJobs().empty());
+  // No job was opened: the failure came before any (EndedJobs would wait for one to appear).
+  RunPosted(4);
+  EXPECT_TRUE(win::GetPrintJobs().empty());
 
   Text("view.print({direct: true}, hear('destroyed')); view.destroy()");
   ForgetViews();
