@@ -56,6 +56,14 @@ if(KILN_SANITIZE)
   # run's processor time went to the two checked builds), -O1 halves that, and the checkers find
   # what they find at either level.
   add_compile_options(-O1)
+  # A checked build's executables are linked at a fixed address. The undefined-behaviour checker
+  # keeps a record with addresses for every check it compiles (hundreds of megabytes of data in a
+  # test executable); a position-independent executable has each of those addresses relocated at
+  # every start, which wrote to all of that data and made every test process (and every page
+  # process a test starts) take most of a second before its first line ran. At a fixed address
+  # the records are read from the file only when a check reports. The plain build's executables
+  # stay position-independent.
+  add_link_options(-no-pie)
   if(KILN_SANITIZE MATCHES "thread")
     # Every registered test runs with the suppressions of reports from the uninstrumented script
     # engine library.
