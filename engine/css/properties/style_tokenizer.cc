@@ -532,14 +532,23 @@ class StyleTokenizerCursor {
   // Each unit written is what that loop would append for it.
   static constexpr uint32_t kDirectNameUnits = 256;
   bool DirectNarrowName(uint64_t plain_end, NameText* out) {
-    uint8_t* written = static_cast<uint8_t*>(owner_->ReserveKeptText8(kDirectNameUnits));
+    // The room has 16 units more than a name may take, for the copies below.
+    uint8_t* written = static_cast<uint8_t*>(owner_->ReserveKeptText8(kDirectNameUnits + 16));
     uint32_t count = 0;
     uint64_t at = position_;
     uint64_t run_end = plain_end;
     while (true) {
       uint64_t run = run_end - at;
       if (count + run > kDirectNameUnits) return false;
-      memcpy(written + count, text_ + at, run);
+      // Optimization: a run is copied sixteen units at a time where the input has them, which
+      // may write up to 15 units past the run into the room; a call or a string move for a few
+      // units costs more than the whole name.
+      uint64_t whole = (run + 15) & ~uint64_t{15};
+      if (at + whole <= length_) {
+        for (uint64_t i = 0; i < whole; i += 16) memcpy(written + count + i, text_ + at + i, 16);
+      } else {
+        memcpy(written + count, text_ + at, run);
+      }
       count += static_cast<uint32_t>(run);
       at = run_end;
       // The run ends at the end of the input, at a unit that is no name unit, at a NUL or at a
