@@ -722,7 +722,11 @@ class StyleTokenizerCursor {
 
   StyleToken Numeric() {
     StyleToken token = Number();
-    if (WouldStartIdentifier(Peek(), Peek(1), Peek(2))) {
+    // Optimization: the unit after the number decides most tokens alone (a letter starts a unit,
+    // most other units end the number); only a hyphen or a backslash needs the two after it.
+    uint32_t next = Peek();
+    if (IsNameStart(next) ||
+        ((next == '-' || next == '\\') && WouldStartIdentifier(next, Peek(1), Peek(2)))) {
       NameText name = Name();
       int32_t unit =
           name.width_bit == 0
@@ -735,7 +739,7 @@ class StyleTokenizerCursor {
                      (static_cast<uint32_t>(unit & 0x7F) << 11);
       return token;
     }
-    if (Peek() == '%' && !AtEnd()) {
+    if (next == '%' && !AtEnd()) {
       ++position_;
       token.header = (token.header & ~(0x3Fu | (0x7Fu << 11))) | kPercentageToken | (2u << 11);
       return token;
@@ -743,7 +747,8 @@ class StyleTokenizerCursor {
     return token;
   }
 
-  StyleToken Number() {
+  // Optimization: inlined into Numeric, its one caller, so that the token is made in place.
+  [[gnu::always_inline]] StyleToken Number() {
     static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
