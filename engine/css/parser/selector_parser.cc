@@ -304,6 +304,25 @@ SelectorList SelectorParser::ParseCompoundSelectorList(StyleTokenRange& range) {
 }
 
 SelectorList SelectorParser::ParseList(StyleTokenRange& range, bool compounds) {
+  // Optimization: a list of one class selector alone (".name", whitespace after it allowed), the
+  // usual rule of a generated utility sheet, is made as its one record, without a builder node
+  // and the packing of the chains: a class record, last in its complex selector and in the list,
+  // which is what the general path below makes of it.
+  if (!compounds && !failed_ && range.end() - range.begin() >= 2) {
+    const StyleToken* first = range.begin();
+    if (first[0].IsDelimiter('.') && first[1].type() == kIdentToken) {
+      const StyleToken* after = first + 2;
+      while (after != range.end() && after->type() == kWhitespaceToken) ++after;
+      if (after == range.end() && DefaultNamespaceIsAny()) {
+        Selector* record = SelectorArray::Allocate(1);
+        record->SetMatch(kMatchClass);
+        record->StoreValue(first[1].InternedText(), context_.match_mode() == kQuirksParserMode);
+        record->SetFlag(Selector::kLastInList, true);
+        range = StyleTokenRange(after, after);
+        return SelectorList(record);
+      }
+    }
+  }
   SelectorBuilderNodeVector chains;
   while (true) {
     SelectorChain chain = compounds ? ParseCompoundSelector(range) : ParseComplexSelector(range);

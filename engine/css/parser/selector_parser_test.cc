@@ -400,5 +400,53 @@ TEST(SelectorParserTest, CopiesShareExtraData) {
   EXPECT_EQ(Utf8(copy.ToText()), ":not(.a)[x=\"y\"]");
 }
 
+// A lone class selector, made as one record without the builder, gives the records the builder
+// gives it (the compound list path always takes the builder), and the lists around it that are
+// no lone class still parse as before.
+TEST(SelectorParserTest, LoneClassSelectorsMatchTheBuiltRecords) {
+  struct Case {
+    const char* text;
+    int32_t mode;
+  } cases[] = {
+      {".a", kStandardParserMode},
+      {".a  \n", kStandardParserMode},
+      {".Ab", kStandardParserMode},
+      {".Ab", kQuirksParserMode},
+      {".ab", kQuirksParserMode},
+      {".sm\\:p-4", kStandardParserMode},
+      {".\\31 0", kStandardParserMode},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const StyleParserContext* context = StyleParserContext::Create(c.mode, 0, nullptr);
+    SelectorList alone = SelectorParser::ParseSelector(StyleText(c.text), *context, nullptr);
+    StyleTokenizer tokenizer(StyleText(c.text));
+    StyleTokenRange range = tokenizer.Range();
+    SelectorParser parser(*context, nullptr);
+    SelectorList built = parser.ParseCompoundSelectorList(range);
+    ASSERT_TRUE(alone.IsValid());
+    ASSERT_TRUE(built.IsValid());
+    ASSERT_EQ(SelectorArray::Length(alone.First()), 1u);
+    ASSERT_EQ(SelectorArray::Length(built.First()), 1u);
+    const Selector& a = *alone.First();
+    const Selector& b = *built.First();
+    EXPECT_EQ(a.bits(), b.bits());
+    EXPECT_EQ(a.match(), kMatchClass);
+    EXPECT_TRUE(a.IsLastInComplexSelector() && a.IsLastInSelectorList());
+    EXPECT_EQ(a.HasExtraData(), b.HasExtraData());
+    EXPECT_EQ(Utf8(a.SerializingValue()), Utf8(b.SerializingValue()));
+    EXPECT_EQ(Utf8(a.MatchingValue()), Utf8(b.MatchingValue()));
+    EXPECT_EQ(Utf8(alone.ToText()), Utf8(built.ToText()));
+  }
+  // Near misses take the general path.
+  EXPECT_EQ(Utf8(Parse(".a .b").ToText()), ".a .b");
+  EXPECT_EQ(Utf8(Parse(".a, .b").ToText()), ".a, .b");
+  EXPECT_EQ(Utf8(Parse(".a:hover").ToText()), ".a:hover");
+  EXPECT_EQ(Utf8(Parse(".a.b").ToText()), ".a.b");
+  EXPECT_FALSE(Parse(". a").IsValid());
+  EXPECT_FALSE(Parse(".a )").IsValid());
+  EXPECT_EQ(Utf8(Parse(":not(.a)").ToText()), ":not(.a)");
+}
+
 }  // namespace
 }  // namespace engine

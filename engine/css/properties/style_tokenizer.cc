@@ -175,25 +175,38 @@ class StyleTokenizerCursor {
   template <bool kRecording>
   void RunTokens(StyleTokenOffsets* offsets) {
     auto& tokens = owner_->tokens_;
+    // Optimization: the vector's count, capacity and storage are kept in locals while the loop
+    // runs, and the count is written back when the vector grows and at the end: stored in the
+    // vector, they would be read again after every token, whose stores could change them as far
+    // as the compiler knows. Nothing the loop calls reads the vector's count; the tokens that
+    // need it ("{" and the block ends) are given it.
+    uint32_t count = tokens.size();
+    uint32_t capacity = tokens.capacity();
+    StyleToken* data = tokens.data();
     while (true) {
       uint64_t start = position_;
       // Optimization: the token is made where it will be stored, the first free slot, made first
       // by the usual growth rule when there is none. The slot only counts once the token is kept.
-      if (tokens.size() == tokens.capacity()) tokens.ExpandCapacity(uint64_t{tokens.size()} + 1);
-      StyleToken* slot = tokens.data() + tokens.size();
-      new (slot) StyleToken(NextToken());
+      if (count == capacity) {
+        tokens.AppendUninitialized(count - tokens.size());
+        tokens.ExpandCapacity(uint64_t{count} + 1);
+        capacity = tokens.capacity();
+        data = tokens.data();
+      }
+      StyleToken* slot = data + count;
+      new (slot) StyleToken(NextToken(count));
       StyleTokenType type = slot->type();
       if (type == kEndOfFileToken) break;
       if (type == kCommentToken) {
         if constexpr (kRecording) {
-          offsets->comments.Append(
-              StyleCommentRecord{Clamp(start), Clamp(position_), tokens.size()});
+          offsets->comments.Append(StyleCommentRecord{Clamp(start), Clamp(position_), count});
         }
         continue;
       }
       if constexpr (kRecording) offsets->token_starts.Append(Clamp(start));
-      tokens.AppendUninitialized(1);
+      ++count;
     }
+    tokens.AppendUninitialized(count - tokens.size());
     if constexpr (kRecording) offsets->token_starts.Append(Clamp(length_));
   }
 
@@ -271,7 +284,8 @@ class StyleTokenizerCursor {
 
   // Optimization: inlined into the token loop, which then keeps what it reads of the cursor and the
   // token vector across tokens and makes no call for the tokens that need no helper.
-  [[gnu::always_inline]] StyleToken NextToken() {
+  // `index`: the index the token will have.
+  [[gnu::always_inline]] StyleToken NextToken(uint32_t index) {
     uint32_t c = Consume();
     if (c == 0 && position_ > length_) return Simple(kEndOfFileToken);
     if (c >= 128) {
@@ -307,18 +321,17 @@ class StyleTokenizerCursor {
       case '{': {
         // A brace's entry also holds its token's index, so that its closing brace can write the
         // distance between them into it (see StyleToken::BraceBlockLength).
-        uint32_t index = owner_->tokens_.size();
         uint32_t entry = kLeftBraceToken;
         if (index < kMaxBraceIndex) entry |= (index + 1) << 6;
         owner_->block_stack_.Append(entry);
         return Simple(kLeftBraceToken, kTokenBlockStart);
       }
       case ')':
-        return BlockEnd(kRightParenthesisToken, kLeftParenthesisToken);
+        return BlockEnd(kRightParenthesisToken, kLeftParenthesisToken, index);
       case ']':
-        return BlockEnd(kRightBracketToken, kLeftBracketToken);
+        return BlockEnd(kRightBracketToken, kLeftBracketToken, index);
       case '}':
-        return BlockEnd(kRightBraceToken, kLeftBraceToken);
+        return BlockEnd(kRightBraceToken, kLeftBraceToken, index);
       case '*':
         return ConsumeIf('=') ? Simple(kSubstringMatchToken) : Delimiter(c);
       case '+':
@@ -412,14 +425,14 @@ class StyleTokenizerCursor {
     }
   }
 
-  StyleToken BlockEnd(StyleTokenType type, uint32_t opener) {
+  StyleToken BlockEnd(StyleTokenType type, uint32_t opener, uint32_t index) {
     auto& stack = owner_->block_stack_;
     if (!stack.empty() && (stack.back() & 0x3F) == opener) {
       uint32_t entry = stack.back();
       stack.RemoveLast();
       if (opener == kLeftBraceToken && entry != kLeftBraceToken) {
         uint32_t start = (entry >> 6) - 1;
-        owner_->tokens_.data()[start].payload.range.end = owner_->tokens_.size() - start;
+        owner_->tokens_.data()[start].payload.range.end = index - start;
       }
       return Simple(type, kTokenBlockEnd);
     }
@@ -519,14 +532,23 @@ class StyleTokenizerCursor {
   // Each unit written is what that loop would append for it.
   static constexpr uint32_t kDirectNameUnits = 256;
   bool DirectNarrowName(uint64_t plain_end, NameText* out) {
-    uint8_t* written = static_cast<uint8_t*>(owner_->ReserveKeptText8(kDirectNameUnits));
+    // The room has 16 units more than a name may take, for the copies below.
+    uint8_t* written = static_cast<uint8_t*>(owner_->ReserveKeptText8(kDirectNameUnits + 16));
     uint32_t count = 0;
     uint64_t at = position_;
     uint64_t run_end = plain_end;
     while (true) {
       uint64_t run = run_end - at;
       if (count + run > kDirectNameUnits) return false;
-      memcpy(written + count, text_ + at, run);
+      // Optimization: a run is copied sixteen units at a time where the input has them, which
+      // may write up to 15 units past the run into the room; a call or a string move for a few
+      // units costs more than the whole name.
+      uint64_t whole = (run + 15) & ~uint64_t{15};
+      if (at + whole <= length_) {
+        for (uint64_t i = 0; i < whole; i += 16) memcpy(written + count + i, text_ + at + i, 16);
+      } else {
+        memcpy(written + count, text_ + at, run);
+      }
       count += static_cast<uint32_t>(run);
       at = run_end;
       // The run ends at the end of the input, at a unit that is no name unit, at a NUL or at a
@@ -700,7 +722,11 @@ class StyleTokenizerCursor {
 
   StyleToken Numeric() {
     StyleToken token = Number();
-    if (WouldStartIdentifier(Peek(), Peek(1), Peek(2))) {
+    // Optimization: the unit after the number decides most tokens alone (a letter starts a unit,
+    // most other units end the number); only a hyphen or a backslash needs the two after it.
+    uint32_t next = Peek();
+    if (IsNameStart(next) ||
+        ((next == '-' || next == '\\') && WouldStartIdentifier(next, Peek(1), Peek(2)))) {
       NameText name = Name();
       int32_t unit =
           name.width_bit == 0
@@ -713,7 +739,7 @@ class StyleTokenizerCursor {
                      (static_cast<uint32_t>(unit & 0x7F) << 11);
       return token;
     }
-    if (Peek() == '%' && !AtEnd()) {
+    if (next == '%' && !AtEnd()) {
       ++position_;
       token.header = (token.header & ~(0x3Fu | (0x7Fu << 11))) | kPercentageToken | (2u << 11);
       return token;
@@ -721,7 +747,11 @@ class StyleTokenizerCursor {
     return token;
   }
 
-  StyleToken Number() {
+  // Optimization: inlined into Numeric, its one caller, so that the token is made in place.
+  [[gnu::always_inline]] StyleToken Number() {
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     uint64_t start = position_;
     // The code unit at `i`, 0 at or past the end (a NUL, which Peek reads as U+FFFD, is no
     // digit, sign, point or exponent either).
@@ -736,23 +766,48 @@ class StyleTokenizerCursor {
       sign = kTokenSignMinus;
       ++at;
     }
-    while (IsDigit(unit(at))) ++at;
+    // Optimization: the digits are read into an integer while they are scanned, the fraction's
+    // too, counting the significant ones (from the first that is not a leading zero) and those
+    // after the point. A number without an exponent whose significant digits number at most 15
+    // (an integer below 2^53) with at most 22 of them after the point is that integer divided
+    // by a power of ten, both exact doubles, so one correctly rounded division gives the nearest
+    // double, which is what the general conversion gives; any other number takes that
+    // conversion. Past 15 digits the integer may wrap, and is then not used.
+    uint64_t mantissa = 0;
+    uint32_t digits = 0;
+    uint32_t scale = 0;
+    for (uint32_t d; (d = unit(at) - '0') <= 9; ++at) {
+      mantissa = mantissa * 10 + d;
+      digits += mantissa != 0 ? 1 : 0;
+    }
     if (unit(at) == '.' && IsDigit(unit(at + 1))) {
       fraction = true;
       at += 1;
-      while (IsDigit(unit(at))) ++at;
+      for (uint32_t d; (d = unit(at) - '0') <= 9; ++at) {
+        mantissa = mantissa * 10 + d;
+        digits += mantissa != 0 ? 1 : 0;
+        ++scale;
+      }
     }
+    bool exponent = false;
     uint32_t e = unit(at);
     if ((e == 'e' || e == 'E') &&
         (IsDigit(unit(at + 1)) ||
          ((unit(at + 1) == '+' || unit(at + 1) == '-') && IsDigit(unit(at + 2))))) {
       fraction = true;
+      exponent = true;
       at += IsDigit(unit(at + 1)) ? 1 : 2;
       while (IsDigit(unit(at))) ++at;
     }
     position_ = at;
-    double value = 0;
-    if (!SmallDecimalValue(start, position_, &value)) value = DecimalValue(start, position_);
+    double value;
+    if (!exponent && digits <= 15 && scale <= 22) {
+      value = static_cast<double>(mantissa);
+      if (scale > 0) value /= kPowersOfTen[scale];
+      if (sign == kTokenSignMinus) value = -value;
+    } else {
+      value = DecimalValue(start, position_);
+    }
     if (value >= StyleTokenizer::kNumberLimit) {
       value = StyleTokenizer::kNumberLimit;
     } else if (!(value >= -StyleTokenizer::kNumberLimit)) {
@@ -762,39 +817,6 @@ class StyleTokenizerCursor {
     token.header = kNumberToken | (fraction ? 0x100u : 0u) | (sign << 9) | (1u << 11);
     token.payload.number = value;
     return token;
-  }
-
-  // Optimization: a number without an exponent whose digits, the fraction's included, make an
-  // integer below 2^53 with at most 22 of them after the point is that integer divided by a power
-  // of ten, both exact doubles, so one correctly rounded division gives the nearest double, which
-  // is what the general conversion gives. False for any other text.
-  bool SmallDecimalValue(uint64_t begin, uint64_t end, double* value) const {
-    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    uint64_t at = begin;
-    bool negative = false;
-    if (at < end && (text_[at] == '+' || text_[at] == '-')) negative = text_[at++] == '-';
-    uint64_t mantissa = 0;
-    uint32_t digits = 0;
-    int32_t scale = -1;
-    for (; at < end; ++at) {
-      uint32_t c = text_[at];
-      if (c == '.') {
-        scale = 0;
-        continue;
-      }
-      if (!IsDigit(c)) return false;
-      if (mantissa != 0 || c != '0') ++digits;
-      if (digits > 15) return false;
-      mantissa = mantissa * 10 + (c - '0');
-      if (scale >= 0) ++scale;
-    }
-    if (scale > 22) return false;
-    double result = static_cast<double>(mantissa);
-    if (scale > 0) result /= kPowersOfTen[scale];
-    *value = negative ? -result : result;
-    return true;
   }
 
   // The general decimal conversion of the number's text; 0 when it fails.

@@ -164,20 +164,26 @@ TEST(StyleRuleParserTest, EqualDeclarationsShareTheirValues) {
 }
 
 // Property names met earlier in the sheet are found again by their texts: the same name in
-// other cases, names of one length that differ in one middle or last unit, and names of 8, 16 and
-// 17 units each keep their own property (or none).
+// other cases, names of one length that differ in one first, middle or last unit, and names of 3,
+// 4, 7, 8, 16 and 17 units each keep their own property (or none).
 TEST(StyleRuleParserTest, RepeatedPropertyNamesKeepTheirOwnProperty) {
   EXPECT_EQ(DumpRules(StyleText(".a { font-size: 1px; FONT-SIZE: 2px } .b { font-sizf: 3px; "
                                 "font-size: 4px; fonX-size: 5px } .c { background-color: red; "
                                 "background-colour: blue; Background-Color: green } "
                                 ".d { overflow-x: hidden; overflow-y: auto; overflow-X: scroll } "
-                                ".e { position: fixed; positiom: static }")),
+                                ".e { position: fixed; positiom: static } "
+                                ".f { color: red; COLOR: green; colox: blue; xolor: black } "
+                                ".g { left: 1px; lefx: 2px; LEFT: 3px; top: 4px; tox: 5px } "
+                                ".h { display: block; displax: none; width: 6px; widtH: 7px }")),
             "first rule valid\n"
             "style .a\n  font-size = 2px\n"
             "style .b\n  font-size = 4px\n"
             "style .c\n  background-color = green\n"
             "style .d\n  overflow-y = auto\n  overflow-x = scroll\n"
-            "style .e\n  position = fixed\n");
+            "style .e\n  position = fixed\n"
+            "style .f\n  color = green\n"
+            "style .g\n  left = 3px\n  top = 4px\n"
+            "style .h\n  display = block\n  width = 7px\n");
 }
 
 // Pseudo names met earlier in the sheet are found again by their texts: the same text as a plain

@@ -226,9 +226,10 @@ bool SameToken(const StyleToken& a, const StyleToken& b) {
 }
 
 // A hash of what SameToken compares (equal tokens hash alike): the header, the length, a text's
-// first and last two bytes and the payload but for what is read from the text again.
-uint64_t MixToken(uint64_t mix, const StyleToken& token) {
-  mix ^= token.header | (uint64_t{token.length} << 32);
+// first and last two bytes and the payload but for what is read from the text again. Each token
+// is mixed on its own, so that the tokens of a value are hashed side by side; Find joins them.
+uint64_t TokenHash(const StyleToken& token) {
+  uint64_t mix = token.header | (uint64_t{token.length} << 32);
   if (IsTextToken(token.type()) && token.length != 0) {
     const auto* text = static_cast<const uint8_t*>(token.characters);
     uint64_t last = uint64_t{token.length} * (token.Is8Bit() ? 1 : 2) - 1;
@@ -257,7 +258,13 @@ StyleSheetParser::SharedTokenValues::Slot* StyleSheetParser::SharedTokenValues::
   if (!slots_ || (size_ + 1) * 2 > mask_ + 1) Grow();
   uint32_t count = static_cast<uint32_t>(last - first);
   uint64_t mix = key * 0x9E3779B97F4A7C15ull ^ count;
-  for (const StyleToken* token = first; token != last; ++token) mix = MixToken(mix, *token);
+  // Optimization: the tokens' own hashes do not depend on one another, and joining them takes a
+  // rotation and an addition, so the processor works on several tokens at once; a multiplication
+  // per token in the join would make every token wait for the one before.
+  for (const StyleToken* token = first; token != last; ++token) {
+    mix = ((mix << 23) | (mix >> 41)) + TokenHash(*token);
+  }
+  mix = (mix ^ (mix >> 31)) * 0xBF58476D1CE4E5B9ull;
   uint32_t hash = static_cast<uint32_t>(mix >> 32);
   if (hash == 0) hash = 1;
   pending_hash_ = hash;
