@@ -16,10 +16,20 @@ using runtime_base::LengthQuadStart;
 
 namespace {
 
+// The layout length of an edge's drawn width: 0 for the line styles none and hidden. Widths
+// below 2^24 units pass through a float exactly, so they are taken as they stand; wider ones
+// round as the float conversion rounds them.
+SubpixelLength EdgeWidth(const runtime_base::EdgeRecord& edge) {
+  const float used = edge.UsedWidth();
+  const uint32_t units = edge.WidthUnits();
+  if (used == 0 || units >= (1u << 24)) return SubpixelLength::FromFloat(used);
+  return SubpixelLength::FromRaw(static_cast<int32_t>(units));
+}
+
 // The drawn width of one side: 0 for the line styles none and hidden.
 SubpixelLength DrawnWidth(const ComputedStyle* style, int side) {
   if (style == nullptr) return SubpixelLength();
-  return SubpixelLength::FromFloat(style->box().edges.edges[side].UsedWidth());
+  return EdgeWidth(style->box().edges.edges[side]);
 }
 
 // The width a box lays out one side's border with: the width its table gave it in the
@@ -101,6 +111,17 @@ SubpixelLength BoxLayoutNode::BorderEnd() const {
   return BorderWidthOn(
       rare_data_.get(), style(),
       runtime_base::QuadIndexOf(runtime_base::EndSide(WritingModeOf(), IsLeftToRight())));
+}
+
+runtime_base::BoxOutsets BoxLayoutNode::BorderWidths() const {
+  if (rare_data_ != nullptr && rare_data_->has_collapsed_borders) {
+    return rare_data_->collapsed_borders;
+  }
+  const ComputedStyle* own = style();
+  if (own == nullptr) return {};
+  const runtime_base::EdgeRecord(&edges)[4] = own->box().edges.edges;
+  return {EdgeWidth(edges[runtime_base::kTopSide]), EdgeWidth(edges[runtime_base::kRightSide]),
+          EdgeWidth(edges[runtime_base::kBottomSide]), EdgeWidth(edges[runtime_base::kLeftSide])};
 }
 
 bool BoxLayoutNode::HasBorder() const {
@@ -192,11 +213,32 @@ SubpixelLength BoxLayoutNode::PaddingLogicalHeight() const {
   return PaddingAfter() + PaddingBefore();
 }
 SubpixelLength BoxLayoutNode::BorderAndStylePaddingLogicalWidth() const {
-  return BoxLayoutNode::PaddingStart() + BoxLayoutNode::PaddingEnd() + BorderStart() + BorderEnd();
+  // The style, the writing mode and the borders are read once for the four sides.
+  const uint32_t mode = WritingModeOf();
+  const bool ltr = IsLeftToRight();
+  const runtime_base::BoxOutsets borders = BorderWidths();
+  SubpixelLength padding_start;
+  SubpixelLength padding_end;
+  if (const ComputedStyle* own = style()) {
+    const Length(&paddings)[4] = own->box().paddings;
+    padding_start = PaddingFrom(*this, LengthQuadStart(paddings, mode, ltr));
+    padding_end = PaddingFrom(*this, LengthQuadEnd(paddings, mode, ltr));
+  }
+  return padding_start + padding_end + runtime_base::OutsetsLogicalStart(borders, mode, ltr) +
+         runtime_base::OutsetsLogicalEnd(borders, mode, ltr);
 }
 SubpixelLength BoxLayoutNode::BorderAndStylePaddingLogicalHeight() const {
-  return BoxLayoutNode::PaddingBefore() + BoxLayoutNode::PaddingAfter() + BorderBefore() +
-         BorderAfter();
+  const uint32_t mode = WritingModeOf();
+  const runtime_base::BoxOutsets borders = BorderWidths();
+  SubpixelLength padding_before;
+  SubpixelLength padding_after;
+  if (const ComputedStyle* own = style()) {
+    const Length(&paddings)[4] = own->box().paddings;
+    padding_before = PaddingFrom(*this, LengthQuadBefore(paddings, mode));
+    padding_after = PaddingFrom(*this, LengthQuadAfter(paddings, mode));
+  }
+  return padding_before + padding_after + runtime_base::OutsetsLogicalBefore(borders, mode) +
+         runtime_base::OutsetsLogicalAfter(borders, mode);
 }
 
 SubpixelLength BoxLayoutNode::BorderAndPaddingLogicalLeft() const {
@@ -241,8 +283,6 @@ SubpixelLength BoxLayoutNode::ContentLogicalHeightForBoxSizing(float height) con
 }
 
 // --- Client geometry ---
-
-bool BoxLayoutNode::ClipsOverflow() const { return HasFlagA(kClipsOverflow); }
 
 SubpixelLength BoxLayoutNode::BlockDirectionScrollbar() const {
   return SubpixelLength::FromInt(IsHorizontal() ? HorizontalScrollbarHeight()

@@ -55,27 +55,6 @@ bool IsFormControlClass(const Element& element) {
 
 }  // namespace
 
-// --- Style sizes in the logical axes ---
-
-const Length& BoxLayoutNode::StyleLogicalWidth() const {
-  return IsHorizontal() ? style()->size().width : style()->size().height;
-}
-const Length& BoxLayoutNode::StyleLogicalMinWidth() const {
-  return IsHorizontal() ? style()->size().min_width : style()->size().min_height;
-}
-const Length& BoxLayoutNode::StyleLogicalMaxWidth() const {
-  return IsHorizontal() ? style()->size().max_width : style()->size().max_height;
-}
-const Length& BoxLayoutNode::StyleLogicalHeight() const {
-  return IsHorizontal() ? style()->size().height : style()->size().width;
-}
-const Length& BoxLayoutNode::StyleLogicalMinHeight() const {
-  return IsHorizontal() ? style()->size().min_height : style()->size().min_width;
-}
-const Length& BoxLayoutNode::StyleLogicalMaxHeight() const {
-  return IsHorizontal() ? style()->size().max_height : style()->size().max_width;
-}
-
 // --- Containing block ---
 
 BlockContainerBox* BoxLayoutNode::ContainingBlock() const {
@@ -350,7 +329,13 @@ SubpixelLength BoxLayoutNode::IntrinsicWidthForKeyword(const Length& length,
 SubpixelLength BoxLayoutNode::ClampLogicalWidthByMinMax(SubpixelLength width,
                                                         SubpixelLength available,
                                                         const BlockContainerBox* cb) const {
-  if (!StyleLogicalMaxWidth().IsNone()) {
+  const Length& min_width = StyleLogicalMinWidth();
+  const Length& max_width = StyleLogicalMaxWidth();
+  // Most boxes have no maximum and an auto minimum: at least their borders and padding.
+  if (max_width.IsNone() && min_width.IsAuto()) {
+    return std::max(width, BorderBoxLogicalWidthForBoxSizing(0));
+  }
+  if (!max_width.IsNone()) {
     width =
         std::min(width, ResolveLogicalWidthFor(kMaxSize, StyleLogicalMaxWidth(), available, cb));
   }
