@@ -209,10 +209,18 @@ class BoxLayoutNode : public LayoutNode {
   SubpixelLength LogicalHeight() const {
     return IsHorizontal() ? FrameRect().height() : FrameRect().width();
   }
-  SubpixelLength MarginBefore() const;
-  SubpixelLength MarginAfter() const;
-  SubpixelLength MarginStart() const;
-  SubpixelLength MarginEnd() const;
+  SubpixelLength MarginBefore() const {
+    return runtime_base::OutsetsLogicalBefore(geometry_.margins, WritingModeOf());
+  }
+  SubpixelLength MarginAfter() const {
+    return runtime_base::OutsetsLogicalAfter(geometry_.margins, WritingModeOf());
+  }
+  SubpixelLength MarginStart() const {
+    return runtime_base::OutsetsLogicalStart(geometry_.margins, WritingModeOf(), IsLeftToRight());
+  }
+  SubpixelLength MarginEnd() const {
+    return runtime_base::OutsetsLogicalEnd(geometry_.margins, WritingModeOf(), IsLeftToRight());
+  }
   // The margin on the start side of the writing mode and direction of `other` (another box's
   // style; null: horizontal, left to right).
   SubpixelLength MarginStartInStyle(const ComputedStyle* other) const;
@@ -265,7 +273,9 @@ class BoxLayoutNode : public LayoutNode {
   SubpixelLength BorderBoxLogicalWidthForBoxSizing(float width) const;
   SubpixelLength ContentLogicalWidthForBoxSizing(float width) const;
   SubpixelLength ContentLogicalHeightForBoxSizing(float height) const;
-  bool UsesBorderBoxSizing() const;
+  bool UsesBorderBoxSizing() const {
+    return style() != nullptr && (style()->size().flags & 2) != 0;
+  }
 
   // --- Client geometry ---
   // Whether the box clips its overflow (and so scrolls it), as its style last set it: block
@@ -301,7 +311,10 @@ class BoxLayoutNode : public LayoutNode {
   // false when the box has no such bar.
   bool ScrollbarThemeState(bool vertical, runtime_base::ScrollbarState* state) const override;
   runtime_base::ScrollbarGutters ScrollbarRoom() const override;
-  SubpixelLength BlockDirectionScrollbar() const;
+  SubpixelLength BlockDirectionScrollbar() const {
+    return SubpixelLength::FromInt(IsHorizontal() ? HorizontalScrollbarHeight()
+                                                  : VerticalScrollbarWidth());
+  }
   SubpixelLength ClientWidth() const;
   SubpixelLength ClientHeight() const;
   SubpixelLength ContentLogicalWidth() const;

@@ -57,18 +57,6 @@ SubpixelLength Max0(SubpixelLength value) { return std::max(value, SubpixelLengt
 
 // --- Margins ---
 
-SubpixelLength BoxLayoutNode::MarginBefore() const {
-  return runtime_base::OutsetsLogicalBefore(geometry_.margins, WritingModeOf());
-}
-SubpixelLength BoxLayoutNode::MarginAfter() const {
-  return runtime_base::OutsetsLogicalAfter(geometry_.margins, WritingModeOf());
-}
-SubpixelLength BoxLayoutNode::MarginStart() const {
-  return runtime_base::OutsetsLogicalStart(geometry_.margins, WritingModeOf(), IsLeftToRight());
-}
-SubpixelLength BoxLayoutNode::MarginEnd() const {
-  return runtime_base::OutsetsLogicalEnd(geometry_.margins, WritingModeOf(), IsLeftToRight());
-}
 SubpixelLength BoxLayoutNode::MarginStartInStyle(const ComputedStyle* other) const {
   return runtime_base::OutsetsLogicalStart(geometry_.margins,
                                            other != nullptr ? other->GetWritingMode() : 0,
@@ -212,33 +200,36 @@ SubpixelLength BoxLayoutNode::BorderAndPaddingLogicalWidth() const {
 SubpixelLength BoxLayoutNode::PaddingLogicalHeight() const {
   return PaddingAfter() + PaddingBefore();
 }
+namespace {
+
+// The style's paddings and the borders on two sides (`first`, then `second`), summed in that
+// order: the style, the writing mode and the borders are read once for the four.
+SubpixelLength StylePaddingAndBorderOn(const BoxLayoutNode& box, runtime_base::PhysicalSide first,
+                                       runtime_base::PhysicalSide second) {
+  const runtime_base::BoxOutsets borders = box.BorderWidths();
+  SubpixelLength first_padding;
+  SubpixelLength second_padding;
+  if (const ComputedStyle* style = box.style()) {
+    const Length(&paddings)[4] = style->box().paddings;
+    first_padding = PaddingFrom(box, paddings[runtime_base::QuadIndexOf(first)]);
+    second_padding = PaddingFrom(box, paddings[runtime_base::QuadIndexOf(second)]);
+  }
+  return first_padding + second_padding + runtime_base::OutsetOnSide(borders, first) +
+         runtime_base::OutsetOnSide(borders, second);
+}
+
+}  // namespace
+
 SubpixelLength BoxLayoutNode::BorderAndStylePaddingLogicalWidth() const {
-  // The style, the writing mode and the borders are read once for the four sides.
   const uint32_t mode = WritingModeOf();
   const bool ltr = IsLeftToRight();
-  const runtime_base::BoxOutsets borders = BorderWidths();
-  SubpixelLength padding_start;
-  SubpixelLength padding_end;
-  if (const ComputedStyle* own = style()) {
-    const Length(&paddings)[4] = own->box().paddings;
-    padding_start = PaddingFrom(*this, LengthQuadStart(paddings, mode, ltr));
-    padding_end = PaddingFrom(*this, LengthQuadEnd(paddings, mode, ltr));
-  }
-  return padding_start + padding_end + runtime_base::OutsetsLogicalStart(borders, mode, ltr) +
-         runtime_base::OutsetsLogicalEnd(borders, mode, ltr);
+  return StylePaddingAndBorderOn(*this, runtime_base::StartSide(mode, ltr),
+                                 runtime_base::EndSide(mode, ltr));
 }
 SubpixelLength BoxLayoutNode::BorderAndStylePaddingLogicalHeight() const {
   const uint32_t mode = WritingModeOf();
-  const runtime_base::BoxOutsets borders = BorderWidths();
-  SubpixelLength padding_before;
-  SubpixelLength padding_after;
-  if (const ComputedStyle* own = style()) {
-    const Length(&paddings)[4] = own->box().paddings;
-    padding_before = PaddingFrom(*this, LengthQuadBefore(paddings, mode));
-    padding_after = PaddingFrom(*this, LengthQuadAfter(paddings, mode));
-  }
-  return padding_before + padding_after + runtime_base::OutsetsLogicalBefore(borders, mode) +
-         runtime_base::OutsetsLogicalAfter(borders, mode);
+  return StylePaddingAndBorderOn(*this, runtime_base::BeforeSide(mode),
+                                 runtime_base::AfterSide(mode));
 }
 
 SubpixelLength BoxLayoutNode::BorderAndPaddingLogicalLeft() const {
@@ -263,9 +254,6 @@ SubpixelLength BoxLayoutNode::EndOffsetForContent() const {
 
 // --- Box-sizing ---
 
-bool BoxLayoutNode::UsesBorderBoxSizing() const {
-  return style() != nullptr && (style()->size().flags & 2) != 0;
-}
 SubpixelLength BoxLayoutNode::BorderBoxLogicalWidthForBoxSizing(float width) const {
   SubpixelLength value = SubpixelLength::FromFloat(width);
   SubpixelLength edges = BorderAndStylePaddingLogicalWidth();
@@ -283,11 +271,6 @@ SubpixelLength BoxLayoutNode::ContentLogicalHeightForBoxSizing(float height) con
 }
 
 // --- Client geometry ---
-
-SubpixelLength BoxLayoutNode::BlockDirectionScrollbar() const {
-  return SubpixelLength::FromInt(IsHorizontal() ? HorizontalScrollbarHeight()
-                                                : VerticalScrollbarWidth());
-}
 
 SubpixelLength BoxLayoutNode::ClientWidth() const {
   return Max0(FrameRect().width() - BorderLeft() - BorderRight() -

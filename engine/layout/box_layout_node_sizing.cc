@@ -64,12 +64,20 @@ BlockContainerBox* BoxLayoutNode::ContainingBlock() const {
   return nullptr;
 }
 
-SubpixelLength BoxLayoutNode::ContainingContentWidth() const {
-  if (rare_data() != nullptr && (rare_data()->override_flags & 1) != 0) {
-    return rare_data()->override_containing_block_content_logical_width;
+namespace {
+
+// ContainingContentWidth() of `box` whose containing block `cb` was found already.
+SubpixelLength ContainingContentWidthIn(const BoxLayoutNode& box, const BlockContainerBox* cb) {
+  if (box.rare_data() != nullptr && (box.rare_data()->override_flags & 1) != 0) {
+    return box.rare_data()->override_containing_block_content_logical_width;
   }
-  BlockContainerBox* cb = ContainingBlock();
   return cb != nullptr ? cb->PassContentLogicalWidth() : SubpixelLength();
+}
+
+}  // namespace
+
+SubpixelLength BoxLayoutNode::ContainingContentWidth() const {
+  return ContainingContentWidthIn(*this, ContainingBlock());
 }
 
 SubpixelLength BoxLayoutNode::ContainingBlockContentLogicalHeight() const {
@@ -215,7 +223,7 @@ void BoxLayoutNode::ResolveLogicalWidth(LogicalExtentValues* values) const {
     return;
   }
   const BlockContainerBox* cb = ContainingBlock();
-  SubpixelLength container_width = Max0(ContainingContentWidth());
+  SubpixelLength container_width = Max0(ContainingContentWidthIn(*this, cb));
   const Length& start_length =
       LengthQuadStart(style()->box().margins, WritingModeOf(), IsLeftToRight());
   const Length& end_length =
@@ -352,22 +360,21 @@ void BoxLayoutNode::ResolveMarginsAlongAxis(
     *margin_end = LengthMinimumValue(end_length_in, container_width);
     return;
   }
-  Length start_length = start_length_in;
-  Length end_length = end_length_in;
-  if (cb != nullptr && cb->IsFlexibleBox()) {
-    if (start_length.IsAuto()) start_length = Length::Fixed(0);
-    if (end_length.IsAuto()) end_length = Length::Fixed(0);
-  }
-  SubpixelLength start_width = LengthMinimumValue(start_length, container_width);
-  SubpixelLength end_width = LengthMinimumValue(end_length, container_width);
+  // Only whether each margin is auto matters past its width (an auto margin's width is 0), so
+  // the lengths are not copied: a flexible box's auto margins count as 0 here.
+  const bool in_flexible_box = cb != nullptr && cb->IsFlexibleBox();
+  bool start_auto = start_length_in.IsAuto() && !in_flexible_box;
+  bool end_auto = end_length_in.IsAuto() && !in_flexible_box;
+  SubpixelLength start_width = LengthMinimumValue(start_length_in, container_width);
+  SubpixelLength end_width = LengthMinimumValue(end_length_in, container_width);
   SubpixelLength available = container_width;
   SubpixelLength margin_box_width = child_width;
   if (!style()->size().width.IsAuto())
     margin_box_width = margin_box_width + start_width + end_width;
   if (margin_box_width < available) {
     uint32_t text_align = cb != nullptr && cb->style() != nullptr ? cb->style()->Bits(1, 17, 4) : 0;
-    bool both_auto = start_length.IsAuto() && end_length.IsAuto();
-    bool legacy_centre = !start_length.IsAuto() && !end_length.IsAuto() && text_align == 6;
+    bool both_auto = start_auto && end_auto;
+    bool legacy_centre = !start_auto && !end_auto && text_align == 6;
     if (both_auto || legacy_centre) {
       SubpixelLength centre = Max0((available - child_width - start_width - end_width).Half());
       *margin_start = centre + start_width;
@@ -378,17 +385,17 @@ void BoxLayoutNode::ResolveMarginsAlongAxis(
     if ((text_align == 4 && !cb_ltr) || (text_align == 5 && cb_ltr)) {
       bool directions_differ = cb_ltr != IsLeftToRight();
       if (directions_differ) {
-        if (!start_length.IsAuto()) end_length = Length::Auto();
-      } else if (!end_length.IsAuto()) {
-        start_length = Length::Auto();
+        if (!start_auto) end_auto = true;
+      } else if (!end_auto) {
+        start_auto = true;
       }
     }
-    if (end_length.IsAuto()) {
+    if (end_auto) {
       *margin_start = start_width;
       *margin_end = available - child_width - *margin_start;
       return;
     }
-    if (start_length.IsAuto()) {
+    if (start_auto) {
       *margin_end = end_width;
       *margin_start = available - child_width - *margin_end;
       return;
@@ -463,8 +470,8 @@ void BoxLayoutNode::ResolveLogicalHeight(SubpixelLength logical_height, Subpixel
                          ? std::max(resolved, border_padding)
                          : ClampLogicalHeightByMinMax(resolved, content);
   }
-  ResolveMarginsAlongAxis(perpendicular ? 1 : 0, cb, ContainingContentWidth(), values->extent,
-                          &values->margin_start, &values->margin_end,
+  ResolveMarginsAlongAxis(perpendicular ? 1 : 0, cb, ContainingContentWidthIn(*this, cb),
+                          values->extent, &values->margin_start, &values->margin_end,
                           LengthQuadBefore(style()->box().margins, WritingModeOf()),
                           LengthQuadAfter(style()->box().margins, WritingModeOf()));
   // In quirks mode the root and the body grow to fill the viewport, less the margins around them.

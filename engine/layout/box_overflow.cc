@@ -187,8 +187,20 @@ SubpixelRect MappedOutwards(const gfx2d::Matrix& matrix, const SubpixelRect& rec
 
 SubpixelRect BoxLayoutNode::ScrollableOverflowForParent() const {
   const SubpixelRect border_box{SubpixelPoint(), FrameRect().size};
+  // Optimization: without a record, the scrollable overflow is the client area, which lies inside
+  // the border box whenever the borders and scrollbars fit in the box's size (for nearly every
+  // box): the border box is then the union, and the client area need not be worked out.
+  bool inside_border_box = ClipsOverflow();
+  if (!inside_border_box && overflow_record() == nullptr) {
+    const runtime_base::BoxOutsets borders = BorderWidths();
+    inside_border_box =
+        borders.left + borders.right + SubpixelLength::FromInt(VerticalScrollbarWidth()) <=
+            border_box.width() &&
+        borders.top + borders.bottom + SubpixelLength::FromInt(HorizontalScrollbarHeight()) <=
+            border_box.height();
+  }
   const SubpixelRect rect =
-      ClipsOverflow() ? border_box : Unite(border_box, ScrollableOverflowRect());
+      inside_border_box ? border_box : Unite(border_box, ScrollableOverflowRect());
   if (style() == nullptr || !runtime_base::HasBoxTransform(*style())) return rect;
   // A transformed box is scrolled to where its own transform shows it (the parent's perspective
   // is left out: it follows the parent's scroll, which must not change what can be scrolled to).
