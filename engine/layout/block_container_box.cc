@@ -289,12 +289,19 @@ SubpixelLength ViewportPercentBaseHeight(const BlockContainerBox& view) {
 }  // namespace
 
 SubpixelLength BlockContainerBox::PercentHeightBase() const {
-  if (SkipContainingBlockForPercentHeight(*this)) return SubpixelLength::Indefinite();
   // A flex item's flexed or stretched size, where its container holds it definite.
   // Optimization: only a flexible box's children ask what kind of box their parent is.
   const LayoutNode* parent = Parent();
   const bool in_flexible_box =
       parent != nullptr && (parent->IsFlexibleBox() || parent->IsLegacyFlexibleBox());
+  // Optimization: a block in the flow of an ordinary parent, with an auto height and no sizes
+  // given by its container (most blocks), offers no height to percentages whatever the steps
+  // below find; it is answered before the quirks-mode look at the document.
+  if (parent != nullptr && !in_flexible_box && rare_data() == nullptr && !IsOutOfFlowPositioned() &&
+      style() != nullptr && StyleLogicalHeight().IsAuto() && !IsLayoutView()) {
+    return SubpixelLength::Indefinite();
+  }
+  if (SkipContainingBlockForPercentHeight(*this)) return SubpixelLength::Indefinite();
   if (const auto* flex = in_flexible_box ? dynamic_cast<const FlexLayoutBox*>(parent) : nullptr) {
     const SubpixelLength item_height = flex->ItemHeightForPercentage(*this);
     if (!item_height.IsIndefinite()) return item_height;

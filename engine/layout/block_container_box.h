@@ -233,6 +233,11 @@ class BlockContainerBox : public BoxLayoutNode {
   void AddChildrenOverflow(const SubpixelRect& client);
   void AddBlockChildrenOverflow(const SubpixelRect& client);
   void AddLineBoxesOverflow(const SubpixelRect& client);
+  // The same two with the block's end paddings (right, bottom) already read as `padding_end`.
+  void AddBlockChildrenOverflowWithin(const SubpixelRect& client,
+                                      runtime_base::SubpixelPair padding_end);
+  void AddLineBoxesOverflowWithin(const SubpixelRect& client,
+                                  runtime_base::SubpixelPair padding_end);
   void AddPositionedDescendantsOverflow(const SubpixelRect& client);
   // Carries `child`'s scrollable overflow into this block, the child placed at `offset` in the
   // block's space: its border box and, unless it clips, its own overflow, with the margin after

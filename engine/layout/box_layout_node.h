@@ -209,10 +209,18 @@ class BoxLayoutNode : public LayoutNode {
   SubpixelLength LogicalHeight() const {
     return IsHorizontal() ? FrameRect().height() : FrameRect().width();
   }
-  SubpixelLength MarginBefore() const;
-  SubpixelLength MarginAfter() const;
-  SubpixelLength MarginStart() const;
-  SubpixelLength MarginEnd() const;
+  SubpixelLength MarginBefore() const {
+    return runtime_base::OutsetsLogicalBefore(geometry_.margins, WritingModeOf());
+  }
+  SubpixelLength MarginAfter() const {
+    return runtime_base::OutsetsLogicalAfter(geometry_.margins, WritingModeOf());
+  }
+  SubpixelLength MarginStart() const {
+    return runtime_base::OutsetsLogicalStart(geometry_.margins, WritingModeOf(), IsLeftToRight());
+  }
+  SubpixelLength MarginEnd() const {
+    return runtime_base::OutsetsLogicalEnd(geometry_.margins, WritingModeOf(), IsLeftToRight());
+  }
   // The margin on the start side of the writing mode and direction of `other` (another box's
   // style; null: horizontal, left to right).
   SubpixelLength MarginStartInStyle(const ComputedStyle* other) const;
@@ -228,6 +236,8 @@ class BoxLayoutNode : public LayoutNode {
   SubpixelLength BorderAfter() const;
   SubpixelLength BorderStart() const;
   SubpixelLength BorderEnd() const;
+  // The four border widths at once (one look at the table's collapsed widths and the style).
+  runtime_base::BoxOutsets BorderWidths() const;
   // Whether a side has a non-zero width with a style other than none (hidden counts).
   bool HasBorder() const;
   runtime_base::BoxOutsets UsedPaddings() const override {
@@ -263,13 +273,15 @@ class BoxLayoutNode : public LayoutNode {
   SubpixelLength BorderBoxLogicalWidthForBoxSizing(float width) const;
   SubpixelLength ContentLogicalWidthForBoxSizing(float width) const;
   SubpixelLength ContentLogicalHeightForBoxSizing(float height) const;
-  bool UsesBorderBoxSizing() const;
+  bool UsesBorderBoxSizing() const {
+    return style() != nullptr && (style()->size().flags & 2) != 0;
+  }
 
   // --- Client geometry ---
   // Whether the box clips its overflow (and so scrolls it), as its style last set it: block
   // containers whose overflow is not visible, other than the box whose overflow the viewport
   // takes.
-  bool ClipsOverflow() const;
+  bool ClipsOverflow() const { return HasFlagA(kClipsOverflow); }
   // Whether the box clips its overflow, asking the box itself only when its flag is clear: the
   // flag answers at once, else ClipsOverflowUnder with the style the box has now (a style the
   // flag has not caught up with yet).
@@ -299,7 +311,10 @@ class BoxLayoutNode : public LayoutNode {
   // false when the box has no such bar.
   bool ScrollbarThemeState(bool vertical, runtime_base::ScrollbarState* state) const override;
   runtime_base::ScrollbarGutters ScrollbarRoom() const override;
-  SubpixelLength BlockDirectionScrollbar() const;
+  SubpixelLength BlockDirectionScrollbar() const {
+    return SubpixelLength::FromInt(IsHorizontal() ? HorizontalScrollbarHeight()
+                                                  : VerticalScrollbarWidth());
+  }
   SubpixelLength ClientWidth() const;
   SubpixelLength ClientHeight() const;
   SubpixelLength ContentLogicalWidth() const;
@@ -750,12 +765,25 @@ class BoxLayoutNode : public LayoutNode {
   bool LogicalHeightResolvesToNone(LogicalSizeKind kind) const;
 
   // The style's logical sizes (width and height swap in vertical writing modes).
-  const Length& StyleLogicalWidth() const;
-  const Length& StyleLogicalMinWidth() const;
-  const Length& StyleLogicalMaxWidth() const;
-  const Length& StyleLogicalHeight() const;
-  const Length& StyleLogicalMinHeight() const;
-  const Length& StyleLogicalMaxHeight() const;
+  // Inline: layout asks these several times for every box it sizes.
+  const Length& StyleLogicalWidth() const {
+    return IsHorizontal() ? style()->size().width : style()->size().height;
+  }
+  const Length& StyleLogicalMinWidth() const {
+    return IsHorizontal() ? style()->size().min_width : style()->size().min_height;
+  }
+  const Length& StyleLogicalMaxWidth() const {
+    return IsHorizontal() ? style()->size().max_width : style()->size().max_height;
+  }
+  const Length& StyleLogicalHeight() const {
+    return IsHorizontal() ? style()->size().height : style()->size().width;
+  }
+  const Length& StyleLogicalMinHeight() const {
+    return IsHorizontal() ? style()->size().min_height : style()->size().min_width;
+  }
+  const Length& StyleLogicalMaxHeight() const {
+    return IsHorizontal() ? style()->size().max_height : style()->size().max_width;
+  }
 
   // --- Fragmentation (block_fragmentation.cc) ---
   // Whether a break-between value is honoured where the box stands: auto always; otherwise only

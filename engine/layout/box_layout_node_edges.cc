@@ -16,10 +16,20 @@ using runtime_base::LengthQuadStart;
 
 namespace {
 
+// The layout length of an edge's drawn width: 0 for the line styles none and hidden. Widths
+// below 2^24 units pass through a float exactly, so they are taken as they stand; wider ones
+// round as the float conversion rounds them.
+SubpixelLength EdgeWidth(const runtime_base::EdgeRecord& edge) {
+  const float used = edge.UsedWidth();
+  const uint32_t units = edge.WidthUnits();
+  if (used == 0 || units >= (1u << 24)) return SubpixelLength::FromFloat(used);
+  return SubpixelLength::FromRaw(static_cast<int32_t>(units));
+}
+
 // The drawn width of one side: 0 for the line styles none and hidden.
 SubpixelLength DrawnWidth(const ComputedStyle* style, int side) {
   if (style == nullptr) return SubpixelLength();
-  return SubpixelLength::FromFloat(style->box().edges.edges[side].UsedWidth());
+  return EdgeWidth(style->box().edges.edges[side]);
 }
 
 // The width a box lays out one side's border with: the width its table gave it in the
@@ -47,18 +57,6 @@ SubpixelLength Max0(SubpixelLength value) { return std::max(value, SubpixelLengt
 
 // --- Margins ---
 
-SubpixelLength BoxLayoutNode::MarginBefore() const {
-  return runtime_base::OutsetsLogicalBefore(geometry_.margins, WritingModeOf());
-}
-SubpixelLength BoxLayoutNode::MarginAfter() const {
-  return runtime_base::OutsetsLogicalAfter(geometry_.margins, WritingModeOf());
-}
-SubpixelLength BoxLayoutNode::MarginStart() const {
-  return runtime_base::OutsetsLogicalStart(geometry_.margins, WritingModeOf(), IsLeftToRight());
-}
-SubpixelLength BoxLayoutNode::MarginEnd() const {
-  return runtime_base::OutsetsLogicalEnd(geometry_.margins, WritingModeOf(), IsLeftToRight());
-}
 SubpixelLength BoxLayoutNode::MarginStartInStyle(const ComputedStyle* other) const {
   return runtime_base::OutsetsLogicalStart(geometry_.margins,
                                            other != nullptr ? other->GetWritingMode() : 0,
@@ -101,6 +99,17 @@ SubpixelLength BoxLayoutNode::BorderEnd() const {
   return BorderWidthOn(
       rare_data_.get(), style(),
       runtime_base::QuadIndexOf(runtime_base::EndSide(WritingModeOf(), IsLeftToRight())));
+}
+
+runtime_base::BoxOutsets BoxLayoutNode::BorderWidths() const {
+  if (rare_data_ != nullptr && rare_data_->has_collapsed_borders) {
+    return rare_data_->collapsed_borders;
+  }
+  const ComputedStyle* own = style();
+  if (own == nullptr) return {};
+  const runtime_base::EdgeRecord(&edges)[4] = own->box().edges.edges;
+  return {EdgeWidth(edges[runtime_base::kTopSide]), EdgeWidth(edges[runtime_base::kRightSide]),
+          EdgeWidth(edges[runtime_base::kBottomSide]), EdgeWidth(edges[runtime_base::kLeftSide])};
 }
 
 bool BoxLayoutNode::HasBorder() const {
@@ -191,12 +200,36 @@ SubpixelLength BoxLayoutNode::BorderAndPaddingLogicalWidth() const {
 SubpixelLength BoxLayoutNode::PaddingLogicalHeight() const {
   return PaddingAfter() + PaddingBefore();
 }
+namespace {
+
+// The style's paddings and the borders on two sides (`first`, then `second`), summed in that
+// order: the style, the writing mode and the borders are read once for the four.
+SubpixelLength StylePaddingAndBorderOn(const BoxLayoutNode& box, runtime_base::PhysicalSide first,
+                                       runtime_base::PhysicalSide second) {
+  const runtime_base::BoxOutsets borders = box.BorderWidths();
+  SubpixelLength first_padding;
+  SubpixelLength second_padding;
+  if (const ComputedStyle* style = box.style()) {
+    const Length(&paddings)[4] = style->box().paddings;
+    first_padding = PaddingFrom(box, paddings[runtime_base::QuadIndexOf(first)]);
+    second_padding = PaddingFrom(box, paddings[runtime_base::QuadIndexOf(second)]);
+  }
+  return first_padding + second_padding + runtime_base::OutsetOnSide(borders, first) +
+         runtime_base::OutsetOnSide(borders, second);
+}
+
+}  // namespace
+
 SubpixelLength BoxLayoutNode::BorderAndStylePaddingLogicalWidth() const {
-  return BoxLayoutNode::PaddingStart() + BoxLayoutNode::PaddingEnd() + BorderStart() + BorderEnd();
+  const uint32_t mode = WritingModeOf();
+  const bool ltr = IsLeftToRight();
+  return StylePaddingAndBorderOn(*this, runtime_base::StartSide(mode, ltr),
+                                 runtime_base::EndSide(mode, ltr));
 }
 SubpixelLength BoxLayoutNode::BorderAndStylePaddingLogicalHeight() const {
-  return BoxLayoutNode::PaddingBefore() + BoxLayoutNode::PaddingAfter() + BorderBefore() +
-         BorderAfter();
+  const uint32_t mode = WritingModeOf();
+  return StylePaddingAndBorderOn(*this, runtime_base::BeforeSide(mode),
+                                 runtime_base::AfterSide(mode));
 }
 
 SubpixelLength BoxLayoutNode::BorderAndPaddingLogicalLeft() const {
@@ -221,9 +254,6 @@ SubpixelLength BoxLayoutNode::EndOffsetForContent() const {
 
 // --- Box-sizing ---
 
-bool BoxLayoutNode::UsesBorderBoxSizing() const {
-  return style() != nullptr && (style()->size().flags & 2) != 0;
-}
 SubpixelLength BoxLayoutNode::BorderBoxLogicalWidthForBoxSizing(float width) const {
   SubpixelLength value = SubpixelLength::FromFloat(width);
   SubpixelLength edges = BorderAndStylePaddingLogicalWidth();
@@ -241,13 +271,6 @@ SubpixelLength BoxLayoutNode::ContentLogicalHeightForBoxSizing(float height) con
 }
 
 // --- Client geometry ---
-
-bool BoxLayoutNode::ClipsOverflow() const { return HasFlagA(kClipsOverflow); }
-
-SubpixelLength BoxLayoutNode::BlockDirectionScrollbar() const {
-  return SubpixelLength::FromInt(IsHorizontal() ? HorizontalScrollbarHeight()
-                                                : VerticalScrollbarWidth());
-}
 
 SubpixelLength BoxLayoutNode::ClientWidth() const {
   return Max0(FrameRect().width() - BorderLeft() - BorderRight() -

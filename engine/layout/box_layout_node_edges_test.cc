@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/css/computed/style_flags.h"
 #include "engine/css/resolver/property_appliers.h"
 #include "engine/layout/layout_block_flow.h"
@@ -57,6 +59,60 @@ TEST_F(BoxEdgesTest, AHiddenBorderIsPresentButHasNoWidth) {
   Style([](ComputedStyle* s) { Border(s, kLeftSide, 3, runtime_base::kEdgeStyleSolid); });
   EXPECT_EQ(box_->BorderLeft(), Px(3));
   EXPECT_EQ(box_->BorderStart(), Px(3));
+}
+
+// The one-look border read and the overflow a box gives its parent (read without working out
+// the client area when the borders fit) answer as the side getters and the client area do, also
+// for borders wider than the box and a width too large for a float to hold exactly.
+TEST_F(BoxEdgesTest, BordersReadAtOnceAndTheOverflowForTheParentMatchTheSideGetters) {
+  struct Case {
+    const char* name;
+    int32_t left_units, right_units, top_units;
+    uint32_t left_style;
+    int32_t width, height;
+  };
+  const Case kCases[] = {
+      {"thin solid borders", 3 * 64, 64, 2 * 64 + 17, runtime_base::kEdgeStyleSolid, 100, 40},
+      {"a hidden left border", 5 * 64, 64, 64, runtime_base::kEdgeStyleHidden, 100, 40},
+      {"borders filling the width exactly", 60 * 64, 40 * 64, 0, runtime_base::kEdgeStyleSolid, 100,
+       40},
+      {"a left border wider than the box", 120 * 64, 64, 64, runtime_base::kEdgeStyleSolid, 100,
+       40},
+      {"a top border taller than the box", 64, 64, 50 * 64, runtime_base::kEdgeStyleSolid, 100, 40},
+      {"a width past a float's exact range", (1 << 24) + 3, 64, 64, runtime_base::kEdgeStyleSolid,
+       100, 40},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Style([&](ComputedStyle* s) {
+      runtime_base::EdgeRecord(&edges)[4] = s->MutableBox()->edges.edges;
+      edges[kLeftSide].SetWidthUnits(c.left_units);
+      edges[kLeftSide].SetLineStyle(c.left_style);
+      edges[kRightSide].SetWidthUnits(c.right_units);
+      edges[kRightSide].SetLineStyle(runtime_base::kEdgeStyleSolid);
+      edges[kTopSide].SetWidthUnits(c.top_units);
+      edges[kTopSide].SetLineStyle(runtime_base::kEdgeStyleDashed);
+    });
+    box_->geometry().frame_rect = SubpixelRect::FromInt(0, 0, c.width, c.height);
+    const runtime_base::BoxOutsets borders = box_->BorderWidths();
+    EXPECT_EQ(borders.top, box_->BorderTop());
+    EXPECT_EQ(borders.right, box_->BorderRight());
+    EXPECT_EQ(borders.bottom, box_->BorderBottom());
+    EXPECT_EQ(borders.left, box_->BorderLeft());
+    EXPECT_EQ(box_->BorderLeft(),
+              SubpixelLength::FromFloat(box_->style()->box().edges.edges[kLeftSide].UsedWidth()));
+    const SubpixelRect client = box_->OverflowClientRect();
+    EXPECT_EQ(client.x(), box_->BorderLeft());
+    EXPECT_EQ(client.y(), box_->BorderTop());
+    EXPECT_EQ(client.width(), box_->ClientWidth());
+    EXPECT_EQ(client.height(), box_->ClientHeight());
+    // The border box grown by the client area, which lies outside it only where a border is
+    // wider than the box.
+    const SubpixelLength right = std::max(Px(c.width), client.MaxX());
+    const SubpixelLength bottom = std::max(Px(c.height), client.MaxY());
+    EXPECT_EQ(box_->ScrollableOverflowForParent(),
+              (SubpixelRect{{SubpixelLength(), SubpixelLength()}, {right, bottom}}));
+  }
 }
 
 TEST_F(BoxEdgesTest, PaddingPercentagesUseTheContainingBlocksWidthOnEverySide) {

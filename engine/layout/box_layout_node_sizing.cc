@@ -55,27 +55,6 @@ bool IsFormControlClass(const Element& element) {
 
 }  // namespace
 
-// --- Style sizes in the logical axes ---
-
-const Length& BoxLayoutNode::StyleLogicalWidth() const {
-  return IsHorizontal() ? style()->size().width : style()->size().height;
-}
-const Length& BoxLayoutNode::StyleLogicalMinWidth() const {
-  return IsHorizontal() ? style()->size().min_width : style()->size().min_height;
-}
-const Length& BoxLayoutNode::StyleLogicalMaxWidth() const {
-  return IsHorizontal() ? style()->size().max_width : style()->size().max_height;
-}
-const Length& BoxLayoutNode::StyleLogicalHeight() const {
-  return IsHorizontal() ? style()->size().height : style()->size().width;
-}
-const Length& BoxLayoutNode::StyleLogicalMinHeight() const {
-  return IsHorizontal() ? style()->size().min_height : style()->size().min_width;
-}
-const Length& BoxLayoutNode::StyleLogicalMaxHeight() const {
-  return IsHorizontal() ? style()->size().max_height : style()->size().max_width;
-}
-
 // --- Containing block ---
 
 BlockContainerBox* BoxLayoutNode::ContainingBlock() const {
@@ -85,12 +64,20 @@ BlockContainerBox* BoxLayoutNode::ContainingBlock() const {
   return nullptr;
 }
 
-SubpixelLength BoxLayoutNode::ContainingContentWidth() const {
-  if (rare_data() != nullptr && (rare_data()->override_flags & 1) != 0) {
-    return rare_data()->override_containing_block_content_logical_width;
+namespace {
+
+// ContainingContentWidth() of `box` whose containing block `cb` was found already.
+SubpixelLength ContainingContentWidthIn(const BoxLayoutNode& box, const BlockContainerBox* cb) {
+  if (box.rare_data() != nullptr && (box.rare_data()->override_flags & 1) != 0) {
+    return box.rare_data()->override_containing_block_content_logical_width;
   }
-  BlockContainerBox* cb = ContainingBlock();
   return cb != nullptr ? cb->PassContentLogicalWidth() : SubpixelLength();
+}
+
+}  // namespace
+
+SubpixelLength BoxLayoutNode::ContainingContentWidth() const {
+  return ContainingContentWidthIn(*this, ContainingBlock());
 }
 
 SubpixelLength BoxLayoutNode::ContainingBlockContentLogicalHeight() const {
@@ -236,7 +223,7 @@ void BoxLayoutNode::ResolveLogicalWidth(LogicalExtentValues* values) const {
     return;
   }
   const BlockContainerBox* cb = ContainingBlock();
-  SubpixelLength container_width = Max0(ContainingContentWidth());
+  SubpixelLength container_width = Max0(ContainingContentWidthIn(*this, cb));
   const Length& start_length =
       LengthQuadStart(style()->box().margins, WritingModeOf(), IsLeftToRight());
   const Length& end_length =
@@ -350,7 +337,13 @@ SubpixelLength BoxLayoutNode::IntrinsicWidthForKeyword(const Length& length,
 SubpixelLength BoxLayoutNode::ClampLogicalWidthByMinMax(SubpixelLength width,
                                                         SubpixelLength available,
                                                         const BlockContainerBox* cb) const {
-  if (!StyleLogicalMaxWidth().IsNone()) {
+  const Length& min_width = StyleLogicalMinWidth();
+  const Length& max_width = StyleLogicalMaxWidth();
+  // Most boxes have no maximum and an auto minimum: at least their borders and padding.
+  if (max_width.IsNone() && min_width.IsAuto()) {
+    return std::max(width, BorderBoxLogicalWidthForBoxSizing(0));
+  }
+  if (!max_width.IsNone()) {
     width =
         std::min(width, ResolveLogicalWidthFor(kMaxSize, StyleLogicalMaxWidth(), available, cb));
   }
@@ -367,22 +360,21 @@ void BoxLayoutNode::ResolveMarginsAlongAxis(
     *margin_end = LengthMinimumValue(end_length_in, container_width);
     return;
   }
-  Length start_length = start_length_in;
-  Length end_length = end_length_in;
-  if (cb != nullptr && cb->IsFlexibleBox()) {
-    if (start_length.IsAuto()) start_length = Length::Fixed(0);
-    if (end_length.IsAuto()) end_length = Length::Fixed(0);
-  }
-  SubpixelLength start_width = LengthMinimumValue(start_length, container_width);
-  SubpixelLength end_width = LengthMinimumValue(end_length, container_width);
+  // Only whether each margin is auto matters past its width (an auto margin's width is 0), so
+  // the lengths are not copied: a flexible box's auto margins count as 0 here.
+  const bool in_flexible_box = cb != nullptr && cb->IsFlexibleBox();
+  bool start_auto = start_length_in.IsAuto() && !in_flexible_box;
+  bool end_auto = end_length_in.IsAuto() && !in_flexible_box;
+  SubpixelLength start_width = LengthMinimumValue(start_length_in, container_width);
+  SubpixelLength end_width = LengthMinimumValue(end_length_in, container_width);
   SubpixelLength available = container_width;
   SubpixelLength margin_box_width = child_width;
   if (!style()->size().width.IsAuto())
     margin_box_width = margin_box_width + start_width + end_width;
   if (margin_box_width < available) {
     uint32_t text_align = cb != nullptr && cb->style() != nullptr ? cb->style()->Bits(1, 17, 4) : 0;
-    bool both_auto = start_length.IsAuto() && end_length.IsAuto();
-    bool legacy_centre = !start_length.IsAuto() && !end_length.IsAuto() && text_align == 6;
+    bool both_auto = start_auto && end_auto;
+    bool legacy_centre = !start_auto && !end_auto && text_align == 6;
     if (both_auto || legacy_centre) {
       SubpixelLength centre = Max0((available - child_width - start_width - end_width).Half());
       *margin_start = centre + start_width;
@@ -393,17 +385,17 @@ void BoxLayoutNode::ResolveMarginsAlongAxis(
     if ((text_align == 4 && !cb_ltr) || (text_align == 5 && cb_ltr)) {
       bool directions_differ = cb_ltr != IsLeftToRight();
       if (directions_differ) {
-        if (!start_length.IsAuto()) end_length = Length::Auto();
-      } else if (!end_length.IsAuto()) {
-        start_length = Length::Auto();
+        if (!start_auto) end_auto = true;
+      } else if (!end_auto) {
+        start_auto = true;
       }
     }
-    if (end_length.IsAuto()) {
+    if (end_auto) {
       *margin_start = start_width;
       *margin_end = available - child_width - *margin_start;
       return;
     }
-    if (start_length.IsAuto()) {
+    if (start_auto) {
       *margin_end = end_width;
       *margin_start = available - child_width - *margin_end;
       return;
@@ -478,8 +470,8 @@ void BoxLayoutNode::ResolveLogicalHeight(SubpixelLength logical_height, Subpixel
                          ? std::max(resolved, border_padding)
                          : ClampLogicalHeightByMinMax(resolved, content);
   }
-  ResolveMarginsAlongAxis(perpendicular ? 1 : 0, cb, ContainingContentWidth(), values->extent,
-                          &values->margin_start, &values->margin_end,
+  ResolveMarginsAlongAxis(perpendicular ? 1 : 0, cb, ContainingContentWidthIn(*this, cb),
+                          values->extent, &values->margin_start, &values->margin_end,
                           LengthQuadBefore(style()->box().margins, WritingModeOf()),
                           LengthQuadAfter(style()->box().margins, WritingModeOf()));
   // In quirks mode the root and the body grow to fill the viewport, less the margins around them.

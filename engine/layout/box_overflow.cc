@@ -80,8 +80,16 @@ SubpixelRect BoxLayoutNode::OverflowClientRect() const {
   const SubpixelLength bar_on_left = scrollbar != 0 && VerticalScrollbarOnLeft()
                                          ? SubpixelLength::FromInt(scrollbar)
                                          : SubpixelLength();
-  const SubpixelLength left = BorderLeft() + bar_on_left;
-  return SubpixelRect{{left, BorderTop()}, {ClientWidth(), ClientHeight()}};
+  // The borders are read once for the place and the size (as ClientWidth and ClientHeight give
+  // it).
+  const runtime_base::BoxOutsets borders = BorderWidths();
+  const SubpixelLength width =
+      std::max(SubpixelLength(), FrameRect().width() - borders.left - borders.right -
+                                     SubpixelLength::FromInt(scrollbar));
+  const SubpixelLength height =
+      std::max(SubpixelLength(), FrameRect().height() - borders.top - borders.bottom -
+                                     SubpixelLength::FromInt(HorizontalScrollbarHeight()));
+  return SubpixelRect{{borders.left + bar_on_left, borders.top}, {width, height}};
 }
 
 bool BoxLayoutNode::OverflowReachesLeft() const {
@@ -179,8 +187,20 @@ SubpixelRect MappedOutwards(const gfx2d::Matrix& matrix, const SubpixelRect& rec
 
 SubpixelRect BoxLayoutNode::ScrollableOverflowForParent() const {
   const SubpixelRect border_box{SubpixelPoint(), FrameRect().size};
+  // Optimization: without a record, the scrollable overflow is the client area, which lies inside
+  // the border box whenever the borders and scrollbars fit in the box's size (for nearly every
+  // box): the border box is then the union, and the client area need not be worked out.
+  bool inside_border_box = ClipsOverflow();
+  if (!inside_border_box && overflow_record() == nullptr) {
+    const runtime_base::BoxOutsets borders = BorderWidths();
+    inside_border_box =
+        borders.left + borders.right + SubpixelLength::FromInt(VerticalScrollbarWidth()) <=
+            border_box.width() &&
+        borders.top + borders.bottom + SubpixelLength::FromInt(HorizontalScrollbarHeight()) <=
+            border_box.height();
+  }
   const SubpixelRect rect =
-      ClipsOverflow() ? border_box : Unite(border_box, ScrollableOverflowRect());
+      inside_border_box ? border_box : Unite(border_box, ScrollableOverflowRect());
   if (style() == nullptr || !runtime_base::HasBoxTransform(*style())) return rect;
   // A transformed box is scrolled to where its own transform shows it (the parent's perspective
   // is left out: it follows the parent's scroll, which must not change what can be scrolled to).
@@ -353,12 +373,18 @@ void BlockContainerBox::RebuildInkOverflow() {
   // The lines: their text and the pieces of their inline boxes, where line layout put them.
   if (const runtime_base::LineBoxSequence* lines =
           const_cast<BlockContainerBox*>(this)->line_boxes()) {
+    // What lies inside the border box of a box that does not clip adds nothing (most lines and
+    // text do): the border box and the clipping are read once for all of them.
+    const SubpixelRect border_box{SubpixelPoint(), FrameRect().size};
+    const bool clips = ClipsOverflow();
+    const auto add = [&](const SubpixelRect& rect) {
+      if (IsEmptyRect(rect) || (!clips && Contains(border_box, rect))) return;
+      AddContentsInkOverflow(rect);
+    };
     for (const runtime_base::RootLineBox& line : lines->lines()) {
-      AddContentsInkOverflow(line.rect);
-      for (const runtime_base::TextBox& text : line.text_boxes) AddContentsInkOverflow(text.rect);
-      for (const runtime_base::InlineBoxFragment& fragment : line.inline_boxes) {
-        AddContentsInkOverflow(fragment.rect);
-      }
+      add(line.rect);
+      for (const runtime_base::TextBox& text : line.text_boxes) add(text.rect);
+      for (const runtime_base::InlineBoxFragment& fragment : line.inline_boxes) add(fragment.rect);
     }
   }
   // The boxes inside, through the inline boxes that hold some: each placed in this box's space.
@@ -418,7 +444,11 @@ void BlockContainerBox::AddChildOverflowWithin(const BoxLayoutNode& child, Subpi
 void BlockContainerBox::AddBlockChildrenOverflow(const SubpixelRect& client) {
   // The padding is read once for all the children (a percentage resolves against the
   // containing block each time it is read).
-  const runtime_base::SubpixelPair padding_end{PaddingRight(), PaddingBottom()};
+  AddBlockChildrenOverflowWithin(client, {PaddingRight(), PaddingBottom()});
+}
+
+void BlockContainerBox::AddBlockChildrenOverflowWithin(const SubpixelRect& client,
+                                                       runtime_base::SubpixelPair padding_end) {
   for (const LayoutNode* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
     if (!child->IsBox() || child->IsOutOfFlowPositioned()) continue;
     const auto* box = static_cast<const BoxLayoutNode*>(child);
@@ -430,7 +460,14 @@ void BlockContainerBox::AddLineBoxesOverflow(const SubpixelRect& client) {
   if (const runtime_base::LineBoxSequence* lines =
           const_cast<BlockContainerBox*>(this)->line_boxes()) {
     if (lines->empty()) return;
-    const runtime_base::SubpixelPair padding_end{PaddingRight(), PaddingBottom()};
+    AddLineBoxesOverflowWithin(client, {PaddingRight(), PaddingBottom()});
+  }
+}
+
+void BlockContainerBox::AddLineBoxesOverflowWithin(const SubpixelRect& client,
+                                                   runtime_base::SubpixelPair padding_end) {
+  if (const runtime_base::LineBoxSequence* lines =
+          const_cast<BlockContainerBox*>(this)->line_boxes()) {
     // Lines are laid out along their inline axis; a block of vertical lines keeps its own space
     // with the block axis along x, so each line is taken across it there.
     const bool vertical = !IsHorizontal();
@@ -446,8 +483,10 @@ void BlockContainerBox::AddLineBoxesOverflow(const SubpixelRect& client) {
 void BlockContainerBox::AddChildrenOverflow(const SubpixelRect& client) {
   // The boxes among inline content (floats, inline blocks) are children too: they count where
   // line layout put them, and the lines after them.
-  AddBlockChildrenOverflow(client);
-  AddLineBoxesOverflow(client);
+  // The paddings are read once for both.
+  const runtime_base::SubpixelPair padding_end{PaddingRight(), PaddingBottom()};
+  AddBlockChildrenOverflowWithin(client, padding_end);
+  AddLineBoxesOverflowWithin(client, padding_end);
 }
 
 void BlockContainerBox::AddPositionedDescendantsOverflow(const SubpixelRect& client) {

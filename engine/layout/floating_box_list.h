@@ -62,7 +62,8 @@ class FloatSet {
   void Clear() {
     records_.clear();
     pending_.clear();
-    boxes_.clear();
+    // An empty hashed set is left as it is: clearing one still wipes its whole bucket array.
+    if (!boxes_.empty()) boxes_.clear();
     left_count_ = right_count_ = 0;
     highest_top_ = SubpixelLength();
     lowest_left_bottom_ = lowest_right_bottom_ = SubpixelLength::Indefinite();
