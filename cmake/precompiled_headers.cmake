@@ -22,6 +22,8 @@
 # not include compiles here all the same. -DKILN_PCH=OFF compiles every unit on its own includes
 # alone; .ci/run builds one phase that way, so that a missing include stays an error
 # (tools/precompiled_headers_test.py shows both).
+# Test files share their unity group's unit (cmake/targets.cmake), so one of them sees the headers
+# its earlier siblings include; -DKILN_UNITY_TESTS=OFF checks each test file's includes alone.
 
 option(KILN_PCH "Compile with precompiled headers" ON)
 # The repository's root, also when a fixture project includes this file

@@ -6,6 +6,30 @@
 # _test.cc go into the area's test executable (<area>_unittests), _benchmark.cc files into
 # bench/'s executables and _fuzzer.cc files into fuzz targets. Adding a file needs no edit here:
 # re-running CMake (done by the build when a folder changes) picks it up.
+#
+# The test executables' units compile in unity groups (KILN_UNITY_TESTS, on by default): the
+# _test.cc files of one folder, in sorted order, are joined KILN_UNITY_TEST_CHUNK at a time, so that
+# the headers they share are parsed once per group rather than once per file, and adding a file
+# remakes only its own folder's groups. Files of one group share a unit, so their anonymous
+# namespaces must not define the same names: a helper several of them need lives in the area's test
+# support, and a fixture or fake is named for what it is in its file. Library units and test support
+# compile one unit per file.
+
+option(KILN_UNITY_TESTS "Compile the test executables' units in per-folder unity groups" ON)
+set(KILN_UNITY_TEST_CHUNK 8 CACHE STRING "Test files of one folder per unity group")
+# Test files compiled alone even in unity builds: the headers they reach and those of a neighbour in
+# their group define the same names apart (the style engine's and the selectors' pseudo-element
+# numbers; the frame load kinds that engine/html/history.h repeats; the fake layout nodes of the dom
+# and the computed-style test support), so the two cannot share a unit. Paths from the repository
+# root.
+set(KILN_UNITY_TESTS_ALONE
+    engine/css/resolver/keyword_appliers_test.cc
+    engine/css/test/pseudo_element_test.cc
+    engine/html/elements/style_recalculation_test.cc
+    engine/inspector/content_load_barrier_test.cc
+    engine/inspector/edited_text_store_test.cc
+    engine/testing/animation/style_animation_update_frame_test.cc
+    engine/testing/html/history_frame_test.cc)
 
 set(KILN_LIBRARIES "" CACHE INTERNAL "")
 set(KILN_TEST_AREAS "" CACHE INTERNAL "")
@@ -90,6 +114,36 @@ function(kiln_add_area area)
   endif()
 endfunction()
 
+# Puts the test files TESTS of executable TARGET into unity groups: per folder, in sorted order,
+# KILN_UNITY_TEST_CHUNK files a group. The group names carry the folder, so a group never mixes
+# folders and a file added to one folder moves no other folder's files.
+function(kiln_unity_test_groups target tests)
+  set(folders "")
+  foreach(src IN LISTS tests)
+    get_filename_component(dir "${src}" DIRECTORY)
+    file(RELATIVE_PATH dir "${CMAKE_SOURCE_DIR}" "${dir}")
+    string(MAKE_C_IDENTIFIER "${dir}" key)
+    list(APPEND folders "${key}")
+    list(APPEND files_${key} "${src}")
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  foreach(key IN LISTS folders)
+    list(SORT files_${key})
+    set(index 0)
+    foreach(src IN LISTS files_${key})
+      # A file compiled alone keeps its place in the count, so that its neighbours' groups stay.
+      file(RELATIVE_PATH path "${CMAKE_SOURCE_DIR}" "${src}")
+      if(NOT path IN_LIST KILN_UNITY_TESTS_ALONE)
+        math(EXPR group "${index} / ${KILN_UNITY_TEST_CHUNK}")
+        set_source_files_properties("${src}" TARGET_DIRECTORY ${target}
+                                    PROPERTIES UNITY_GROUP "${key}_${group}")
+      endif()
+      math(EXPR index "${index} + 1")
+    endforeach()
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
 # Called once every area is known: libraries may use each other freely (lld resolves archives in
 # any order), so every binary links all of them.
 function(kiln_finish_areas)
@@ -110,6 +164,9 @@ function(kiln_finish_areas)
     add_executable(${exe} ${KILN_TESTS_${area}})
     kiln_target_defaults(${exe})
     target_compile_options(${exe} PRIVATE ${KILN_TEST_UNIT_FLAGS})
+    if(KILN_UNITY_TESTS)
+      kiln_unity_test_groups(${exe} "${KILN_TESTS_${area}}")
+    endif()
     if(area IN_LIST KILN_PCH_SCRIPT_TEST_AREAS)
       kiln_use_pch(${exe} test_script)
     else()

@@ -7,13 +7,15 @@
 namespace gfx2d {
 namespace {
 
-class Generator : public ImageGenerator {
+class GatheredGenerator : public ImageGenerator {
  public:
   ImageInfo info() const override { return ImageInfo::MakeN32Premul(10, 20); }
   bool GeneratePixels(Bitmap* out) override { return out->Allocate(info()); }
 };
 
-base::RefPtr<Image> LazyImage() { return Image::MakeFromGenerator(std::make_unique<Generator>()); }
+base::RefPtr<Image> LazyImage() {
+  return Image::MakeFromGenerator(std::make_unique<GatheredGenerator>());
+}
 
 struct Gathered {
   GatheredImageIndex index;

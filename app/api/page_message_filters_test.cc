@@ -26,7 +26,7 @@ namespace {
 
 using runtime_base::HostMessage;
 
-constexpr int32_t kFrame = 3;
+constexpr int32_t kFilteredFrame = 3;
 
 // The page's end: notes the type of every message the main side sent it.
 class PageEnd final : public runtime_base::Channel::Listener {
@@ -114,7 +114,8 @@ TEST(PageMessageFiltersTest, SpeechAndSettingsRequestsAreAnsweredOverThePagesCha
         left->Send(std::make_unique<RequestOptionListMessage>(control));
         left->Send(std::make_unique<QueueRequestMessage>(
             control, RequestRecord{5, "two words", "en-US", "", 1, 1, 1}));
-        answered = left->Send(std::make_unique<DefaultPrintSettingsMessage>(kFrame, &settings));
+        answered =
+            left->Send(std::make_unique<DefaultPrintSettingsMessage>(kFilteredFrame, &settings));
         runtime_base::PostTaskToThread(runtime_base::kHostThreadMain, KILN_FROM_HERE,
                                        run.QuitCallback());
       }));
@@ -126,7 +127,7 @@ TEST(PageMessageFiltersTest, SpeechAndSettingsRequestsAreAnsweredOverThePagesCha
   base::RefPtr<PrintRequest> kept = queue->TakeByCookie(settings.cookie);
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->process_id(), 4242);
-  EXPECT_EQ(kept->routing_id(), kFrame);
+  EXPECT_EQ(kept->routing_id(), kFilteredFrame);
   kept->StopWorker();
 
   // The utterance was handed to the speech service; its events reach the page in order.
@@ -217,12 +218,13 @@ TEST(PageMessageFiltersTest, ThePageSideClientsHearTheFiltersAnswers) {
         answers.first_id = page.speech.Speak(RequestRecord{0, "two words", "en-US", "", 1, 1, 1});
         answers.second_id = page.speech.Speak(RequestRecord{0, "third", "en-US", "", 1, 1, 1});
         SettingsQueryClient queries(&to_main);
-        answers.default_answered = queries.GetDefaultSettings(kFrame, &answers.settings);
-        answers.named_answered = queries.GetSettingsForPrinter(kFrame, u"Office", &answers.named);
+        answers.default_answered = queries.GetDefaultSettings(kFilteredFrame, &answers.settings);
+        answers.named_answered =
+            queries.GetSettingsForPrinter(kFilteredFrame, u"Office", &answers.named);
         // A margin kind above 3 does not read: the error reply, and the defaults.
         answers.refused.settings.cookie = 77;
         answers.bad_kind_answered =
-            queries.AskForSettings(kFrame, 0, 1, false, 4, &answers.refused);
+            queries.AskForSettings(kFilteredFrame, 0, 1, false, 4, &answers.refused);
         runtime_base::PostTaskToThread(runtime_base::kHostThreadMain, KILN_FROM_HERE,
                                        run.QuitCallback());
       }));

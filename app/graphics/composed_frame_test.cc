@@ -4,16 +4,11 @@
 
 #include <string>
 
+#include "app/test/traced_json.h"
 #include "base/callback/bind.h"
 
 namespace app {
 namespace {
-
-std::string Json(const base::TracedValue& value) {
-  std::string out;
-  value.AppendAsJson(&out);
-  return out;
-}
 
 TEST(FramePassTest, CreateDefaultsAndQuadCopies) {
   std::unique_ptr<FramePass> pass = FramePass::Create();

@@ -1,4 +1,5 @@
 #include "app/graphics/compositor_quad.h"
+#include "app/test/traced_json.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +7,6 @@
 
 namespace app {
 namespace {
-
-std::string Json(const base::TracedValue& value) {
-  std::string out;
-  value.AppendAsJson(&out);
-  return out;
-}
 
 TEST(CompositorQuadTest, BlendingRules) {
   struct Case {

@@ -6,6 +6,7 @@
 #include "app/graphics/delay_based_tick_timer.h"
 #include "app/graphics/frame_tick_args.h"
 #include "app/graphics/frame_tick_source.h"
+#include "app/test/traced_json.h"
 #include "base/tasks/test/manual_clock_task_runner.h"
 
 namespace app {
@@ -46,12 +47,6 @@ class Observer : public FrameTickObserverBase {
     return use;
   }
 };
-
-std::string Json(const base::TracedValue& value) {
-  std::string out;
-  value.AppendAsJson(&out);
-  return out;
-}
 
 TEST(FrameTickArgsTest, DefaultsAndTrace) {
   FrameTickArgs args;

@@ -20,7 +20,7 @@
 namespace app {
 namespace {
 
-std::u16string Wide(const std::string& text) { return base::ConvertUtf8ToWide(text); }
+std::u16string WideText(const std::string& text) { return base::ConvertUtf8ToWide(text); }
 std::string Utf8(const std::u16string& text) { return base::ConvertWideToUtf8(text); }
 
 bool Exists(const std::string& path) {
@@ -32,7 +32,7 @@ void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string ReadFile(const std::string& path) {
+std::string ReadWholeFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::stringstream text;
   text << file.rdbuf();
@@ -67,9 +67,9 @@ TEST_F(ShellOperationsTest, RevealShowsTheItemOrItsFolder) {
   EXPECT_FALSE(RevealItemInFolder(u"notes.txt"));
   EXPECT_TRUE(Requests().empty());
 
-  EXPECT_TRUE(RevealItemInFolder(Wide(files_ + "/notes.txt")));
+  EXPECT_TRUE(RevealItemInFolder(WideText(files_ + "/notes.txt")));
   // A missing item opens its folder instead.
-  EXPECT_TRUE(RevealItemInFolder(Wide(files_ + "/gone.txt")));
+  EXPECT_TRUE(RevealItemInFolder(WideText(files_ + "/gone.txt")));
   EXPECT_EQ(Requests(), (std::vector<std::string>{
                             "reveal  " + files_ + " " + files_ + "/notes.txt",
                             "open explore " + files_,
@@ -78,10 +78,10 @@ TEST_F(ShellOperationsTest, RevealShowsTheItemOrItsFolder) {
 
 TEST_F(ShellOperationsTest, ItemsOpenTheirWay) {
   WriteFile(files_ + "/a.txt", "a");
-  EXPECT_TRUE(OpenItemWithShell(Wide(files_)));
-  EXPECT_TRUE(OpenItemWithShell(Wide(files_ + "/a.txt")));
+  EXPECT_TRUE(OpenItemWithShell(WideText(files_)));
+  EXPECT_TRUE(OpenItemWithShell(WideText(files_ + "/a.txt")));
   // A missing path goes to the default-application opener, which fails.
-  EXPECT_FALSE(OpenItemWithShell(Wide(files_ + "/missing.txt")));
+  EXPECT_FALSE(OpenItemWithShell(WideText(files_ + "/missing.txt")));
   EXPECT_EQ(Requests(), (std::vector<std::string>{
                             "open explore " + files_,
                             "open open " + files_ + "/a.txt",
@@ -134,18 +134,18 @@ TEST_F(ShellOperationsTest, OpenAddressRepliesWithItsOutcome) {
 TEST_F(ShellOperationsTest, RecycledItemsSitInTheTrashWithTheirRecords) {
   const std::string trash = environment_.data_path() + "/Trash";
   WriteFile(files_ + "/old report.txt", "first");
-  ASSERT_TRUE(MoveItemToRecycleBin(Wide(files_ + "/old report.txt")));
+  ASSERT_TRUE(MoveItemToRecycleBin(WideText(files_ + "/old report.txt")));
   // A second item of the same name gets a name of its own in the trash.
   WriteFile(files_ + "/old report.txt", "second");
-  ASSERT_TRUE(MoveItemToRecycleBin(Wide(files_ + "/old report.txt")));
+  ASSERT_TRUE(MoveItemToRecycleBin(WideText(files_ + "/old report.txt")));
   mkdir((files_ + "/folder").c_str(), 0700);
-  ASSERT_TRUE(MoveItemToRecycleBin(Wide(files_ + "/folder")));
+  ASSERT_TRUE(MoveItemToRecycleBin(WideText(files_ + "/folder")));
 
   EXPECT_FALSE(Exists(files_ + "/old report.txt"));
-  EXPECT_EQ(ReadFile(trash + "/files/old report.txt"), "first");
-  EXPECT_EQ(ReadFile(trash + "/files/old report.2.txt"), "second");
+  EXPECT_EQ(ReadWholeFile(trash + "/files/old report.txt"), "first");
+  EXPECT_EQ(ReadWholeFile(trash + "/files/old report.2.txt"), "second");
   EXPECT_TRUE(Exists(trash + "/files/folder"));
-  const std::string record = ReadFile(trash + "/info/old report.txt.trashinfo");
+  const std::string record = ReadWholeFile(trash + "/info/old report.txt.trashinfo");
   EXPECT_EQ(record.rfind("[Trash Info]\nPath=" + files_ + "/old%20report.txt\nDeletionDate=", 0),
             0u)
       << record;
@@ -157,13 +157,13 @@ TEST_F(ShellOperationsTest, AnItemThatCannotBeTrashedStays) {
   // The trash cannot be made: its place holds a file.
   WriteFile(environment_.data_path() + "/Trash", "not a folder");
   WriteFile(files_ + "/keep.txt", "kept");
-  EXPECT_FALSE(MoveItemToRecycleBin(Wide(files_ + "/keep.txt")));
-  EXPECT_EQ(ReadFile(files_ + "/keep.txt"), "kept");
+  EXPECT_FALSE(MoveItemToRecycleBin(WideText(files_ + "/keep.txt")));
+  EXPECT_EQ(ReadWholeFile(files_ + "/keep.txt"), "kept");
   // Nor do a missing item, a relative path or a path through "..".
-  EXPECT_FALSE(MoveItemToRecycleBin(Wide(files_ + "/missing.txt")));
+  EXPECT_FALSE(MoveItemToRecycleBin(WideText(files_ + "/missing.txt")));
   EXPECT_FALSE(MoveItemToRecycleBin(u"keep.txt"));
-  EXPECT_FALSE(MoveItemToRecycleBin(Wide(files_ + "/../files/keep.txt")));
-  EXPECT_EQ(ReadFile(files_ + "/keep.txt"), "kept");
+  EXPECT_FALSE(MoveItemToRecycleBin(WideText(files_ + "/../files/keep.txt")));
+  EXPECT_EQ(ReadWholeFile(files_ + "/keep.txt"), "kept");
 }
 
 TEST_F(ShellOperationsTest, AnItemOnAFileSystemWithoutATrashStays) {
@@ -177,8 +177,8 @@ TEST_F(ShellOperationsTest, AnItemOnAFileSystemWithoutATrashStays) {
   if (Exists(trash)) GTEST_SKIP() << "this file system has a trash";
   const std::string path = "/dev/shm/kiln-recycle-" + std::to_string(getpid());
   WriteFile(path, "kept");
-  EXPECT_FALSE(MoveItemToRecycleBin(Wide(path)));
-  EXPECT_EQ(ReadFile(path), "kept");
+  EXPECT_FALSE(MoveItemToRecycleBin(WideText(path)));
+  EXPECT_EQ(ReadWholeFile(path), "kept");
   unlink(path.c_str());
 }
 

@@ -22,7 +22,7 @@
 namespace base {
 namespace {
 
-std::vector<int32_t> Boundaries(const Histogram* histogram) {
+std::vector<int32_t> BucketBoundaries(const Histogram* histogram) {
   std::vector<int32_t> result;
   for (size_t i = 0; i <= histogram->BucketCount(); ++i) result.push_back(histogram->Boundary(i));
   return result;
@@ -36,7 +36,7 @@ class HistogramTest : public testing::Test {
 TEST_F(HistogramTest, ExponentialBoundariesOfTheExample) {
   Histogram* histogram = Histogram::GetOrCreate("Test.Exp.Example", 1, 1000000, 50, 0);
   ASSERT_NE(histogram, nullptr);
-  std::vector<int32_t> b = Boundaries(histogram);
+  std::vector<int32_t> b = BucketBoundaries(histogram);
   ASSERT_EQ(b.size(), 51u);
   EXPECT_EQ(std::vector<int32_t>(b.begin(), b.begin() + 8),
             (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 7, 9}));
@@ -50,11 +50,11 @@ TEST_F(HistogramTest, LinearBoundariesOfTheExample) {
   LinearBucketHistogram* histogram =
       LinearBucketHistogram::GetOrCreate("Test.Linear.Example", 1, 101, 21, 0);
   ASSERT_NE(histogram, nullptr);
-  EXPECT_EQ(Boundaries(histogram),
+  EXPECT_EQ(BucketBoundaries(histogram),
             (std::vector<int32_t>{0,  1,  6,  12, 17, 22, 27, 33, 38, 43,  48,
                                   54, 59, 64, 69, 75, 80, 85, 90, 96, 101, INT32_MAX}));
   FlagHistogram* flag = FlagHistogram::GetOrCreate("Test.Flag.Example", 0);
-  EXPECT_EQ(Boundaries(flag), (std::vector<int32_t>{0, 1, 2, INT32_MAX}));
+  EXPECT_EQ(BucketBoundaries(flag), (std::vector<int32_t>{0, 1, 2, INT32_MAX}));
   EXPECT_EQ(flag->Kind(), kBooleanHistogram);
 }
 
@@ -62,7 +62,7 @@ TEST_F(HistogramTest, CustomBoundariesAreSortedAndUnique) {
   ExplicitBucketHistogram* histogram =
       ExplicitBucketHistogram::GetOrCreate("Test.Custom.Example", {50, 10, 10, 0, 7}, 0);
   ASSERT_NE(histogram, nullptr);
-  EXPECT_EQ(Boundaries(histogram), (std::vector<int32_t>{0, 7, 10, 50, INT32_MAX}));
+  EXPECT_EQ(BucketBoundaries(histogram), (std::vector<int32_t>{0, 7, 10, 50, INT32_MAX}));
   EXPECT_EQ(histogram->declared_min(), 7);
   EXPECT_EQ(histogram->declared_max(), 50);
   int32_t values[] = {3, 9};

@@ -15,9 +15,9 @@
 namespace base {
 namespace {
 
-using Segment = ZeroedSegment;
+using ZeroedMemory = ZeroedSegment;
 
-std::unique_ptr<RecordAllocator> MakeMemory(Segment& segment) {
+std::unique_ptr<RecordAllocator> MakeMemory(ZeroedMemory& segment) {
   return std::make_unique<RecordAllocator>(segment.data(), RecordAllocator::kSharedMemory,
                                            segment.size(), 0, "", false);
 }
@@ -54,7 +54,7 @@ class PersistentHistogramAllocatorTest : public testing::Test {
   // A directory of the test's own: the ranges registered into it remember where this test's
   // segment holds their copy, so no later test reads a reference into a segment that is gone.
   std::unique_ptr<HistogramRegistry> registry_ = HistogramRegistry::CreateTemporaryForTesting();
-  Segment segment_{1 << 16};
+  ZeroedMemory segment_{1 << 16};
   PersistentHistogramAllocator allocator_{MakeMemory(segment_)};
   const BucketRanges* ranges_ = MakeRanges(1, 1000, 10);
 };
@@ -158,7 +158,7 @@ TEST_F(PersistentHistogramAllocatorTest, RecordedCountsLiveInTheSegment) {
 }
 
 TEST_F(PersistentHistogramAllocatorTest, FullSegmentFallsBack) {
-  Segment tiny(256);
+  ZeroedMemory tiny(256);
   PersistentHistogramAllocator small(MakeMemory(tiny));
   int32_t full_before = ResultCount(kSegmentFull);
   uint32_t ref = 0;
@@ -232,7 +232,7 @@ TEST_F(PersistentHistogramAllocatorTest, SparseSampleRecords) {
 }
 
 TEST_F(PersistentHistogramAllocatorTest, FullSegmentKeepsSparseCountsPrivate) {
-  Segment tiny(128);
+  ZeroedMemory tiny(128);
   PersistentHistogramAllocator small(MakeMemory(tiny));
   SamplesMetadata meta{};
   PersistentSampleMap samples(7, &small, &meta);
@@ -243,7 +243,7 @@ TEST_F(PersistentHistogramAllocatorTest, FullSegmentKeepsSparseCountsPrivate) {
 
 TEST_F(PersistentHistogramAllocatorTest, GlobalAllocatorBacksTheFactories) {
   auto registry = HistogramRegistry::CreateTemporaryForTesting();
-  Segment segment(1 << 16);
+  ZeroedMemory segment(1 << 16);
   SetGlobalHistogramAllocator(std::make_unique<GlobalHistogramAllocator>(MakeMemory(segment)));
   Histogram* histogram = Histogram::GetOrCreate("Test.Global", 1, 100, 10, kReportingFlag);
   ASSERT_NE(histogram, nullptr);
@@ -270,7 +270,7 @@ TEST_F(PersistentHistogramAllocatorTest, GlobalAllocatorBacksTheFactories) {
 
 TEST_F(PersistentHistogramAllocatorTest, ConcurrentCreationKeepsOneRecord) {
   auto registry = HistogramRegistry::CreateTemporaryForTesting();
-  Segment segment(1 << 18);
+  ZeroedMemory segment(1 << 18);
   SetGlobalHistogramAllocator(std::make_unique<GlobalHistogramAllocator>(MakeMemory(segment)));
   std::vector<Histogram*> got(4);
   std::vector<std::thread> threads;

@@ -7,7 +7,7 @@
 namespace base {
 namespace {
 
-std::string Hex(const std::string& bytes) {
+std::string HexOf(const std::string& bytes) {
   static const char kDigits[] = "0123456789abcdef";
   std::string out;
   for (unsigned char c : bytes) {
@@ -39,7 +39,7 @@ TEST(Sha1Test, MatchesStandardVectors) {
     SCOPED_TRACE(c.input.size());
     std::string digest = Sha1DigestOfString(c.input);
     ASSERT_EQ(digest.size(), kSha1Length);
-    EXPECT_EQ(Hex(digest), c.digest);
+    EXPECT_EQ(HexOf(digest), c.digest);
   }
 }
 

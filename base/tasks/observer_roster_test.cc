@@ -10,7 +10,7 @@ namespace base {
 namespace {
 
 class Observer;
-using Roster = ObserverRoster<Observer>;
+using OneThreadRoster = ObserverRoster<Observer>;
 
 // An observer that records its calls and can be told to change the roster while called.
 class Observer {
@@ -41,7 +41,7 @@ class ObserverRosterTest : public testing::Test {
 };
 
 TEST_F(ObserverRosterTest, NotifiesInOrderAndKeepsOneEntryPerObserver) {
-  Roster roster;
+  OneThreadRoster roster;
   Observer* a = Make("a");
   Observer* b = Make("b");
   roster.AddObserver(a);
@@ -58,7 +58,7 @@ TEST_F(ObserverRosterTest, NotifiesInOrderAndKeepsOneEntryPerObserver) {
 }
 
 TEST_F(ObserverRosterTest, ObserverRemovingItselfIsNotCalledAgainAndLeavesNoHole) {
-  Roster roster;
+  OneThreadRoster roster;
   Observer* a = Make("a");
   Observer* b = Make("b");
   Observer* c = Make("c");
@@ -73,7 +73,7 @@ TEST_F(ObserverRosterTest, ObserverRemovingItselfIsNotCalledAgainAndLeavesNoHole
 
   // Compacted after the walk: a walk over the rest visits exactly one entry.
   int visited = 0;
-  for (Roster::Walk walk(&roster); !walk.AtEnd(); walk.Advance()) {
+  for (OneThreadRoster::Walk walk(&roster); !walk.AtEnd(); walk.Advance()) {
     EXPECT_EQ(walk.Current(), a);
     ++visited;
   }
@@ -81,16 +81,18 @@ TEST_F(ObserverRosterTest, ObserverRemovingItselfIsNotCalledAgainAndLeavesNoHole
 }
 
 TEST_F(ObserverRosterTest, AddedDuringAWalkIsCalledUnlessExistingOnly) {
-  for (auto policy : {Roster::Policy::kIncludeAdded, Roster::Policy::kExistingOnly}) {
-    SCOPED_TRACE(policy == Roster::Policy::kIncludeAdded ? "include added" : "existing only");
+  for (auto policy :
+       {OneThreadRoster::Policy::kIncludeAdded, OneThreadRoster::Policy::kExistingOnly}) {
+    SCOPED_TRACE(policy == OneThreadRoster::Policy::kIncludeAdded ? "include added"
+                                                                  : "existing only");
     log_.clear();
-    Roster roster(policy);
+    OneThreadRoster roster(policy);
     Observer* a = Make("a");
     Observer* late = Make("late");
     a->action = [&] { roster.AddObserver(late); };
     roster.AddObserver(a);
     roster.Notify(&Observer::OnEvent, 1);
-    if (policy == Roster::Policy::kIncludeAdded) {
+    if (policy == OneThreadRoster::Policy::kIncludeAdded) {
       EXPECT_EQ(log_, (std::vector<std::string>{"a1", "late1"}));
     } else {
       EXPECT_EQ(log_, (std::vector<std::string>{"a1"}));
@@ -100,7 +102,7 @@ TEST_F(ObserverRosterTest, AddedDuringAWalkIsCalledUnlessExistingOnly) {
 }
 
 TEST_F(ObserverRosterTest, ObserverDestroyingTheRosterEndsTheWalk) {
-  auto roster = std::make_unique<Roster>();
+  auto roster = std::make_unique<OneThreadRoster>();
   Observer* a = Make("a");
   Observer* b = Make("b");
   roster->AddObserver(a);
@@ -112,15 +114,15 @@ TEST_F(ObserverRosterTest, ObserverDestroyingTheRosterEndsTheWalk) {
 }
 
 TEST_F(ObserverRosterTest, NestedWalksCompactOnlyAtTheOutermostEnd) {
-  Roster roster;
+  OneThreadRoster roster;
   Observer* a = Make("a");
   Observer* b = Make("b");
   roster.AddObserver(a);
   roster.AddObserver(b);
-  Roster::Walk outer(&roster);
+  OneThreadRoster::Walk outer(&roster);
   roster.RemoveObserver(a);
   {
-    Roster::Walk inner(&roster);
+    OneThreadRoster::Walk inner(&roster);
     EXPECT_EQ(inner.Current(), b);  // the nulled entry is skipped
   }
   // The inner end did not compact: the outer walk's index still points at the nulled entry.

@@ -21,10 +21,6 @@
 namespace base {
 namespace {
 
-BoundCallback Task(std::function<void()> body, std::atomic<int>* destroyed = nullptr) {
-  return CountedTask(std::move(body), destroyed);
-}
-
 class DestroyedObserver : public TaskWorkerObserver {
  public:
   void OnWorkQueued() override {}

@@ -16,10 +16,6 @@
 namespace base {
 namespace {
 
-BoundCallback Task(std::function<void()> body, std::atomic<int>* destroyed = nullptr) {
-  return CountedTask(std::move(body), destroyed);
-}
-
 class ShutdownObserver : public TaskWorkerObserver {
  public:
   void OnWorkQueued() override {}

@@ -22,8 +22,6 @@
 namespace base {
 namespace {
 
-BoundCallback Task(std::function<void()> body) { return CountedTask(std::move(body)); }
-
 void WaitUntil(const std::function<bool()>& condition) {
   while (!condition()) OsThread::Yield();
 }

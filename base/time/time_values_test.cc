@@ -12,7 +12,7 @@ namespace {
 
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-constexpr int64_t kE = WallTime::kUnixEpochOffset;
+constexpr int64_t kEpoch = WallTime::kUnixEpochOffset;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 TEST(SaturatedArithmeticTest, Table) {
@@ -107,12 +107,12 @@ TEST(WallTimeTest, UnixAndScriptConversions) {
     double unix_seconds_double, script_time;
   } cases[] = {
       {0, 0, 0, 0.0, 0.0},  // the null time
-      {kE, 0, 0, 0.0, 0.0},
-      {kE - 1, 0, 0, -0.000001, -0.001},  // truncation toward zero
-      {kE + 1500000, 1, 1500, 1.5, 1500.0},
+      {kEpoch, 0, 0, 0.0, 0.0},
+      {kEpoch - 1, 0, 0, -0.000001, -0.001},  // truncation toward zero
+      {kEpoch + 1500000, 1, 1500, 1.5, 1500.0},
       {kMax, kMax, kMax, kInfinity, kInfinity},
-      {kMax - kE, kMax, (kMax - 2 * kE) / 1000, static_cast<double>(kMax - 2 * kE) / 1e6,
-       static_cast<double>(kMax - 2 * kE) / 1e3},
+      {kMax - kEpoch, kMax, (kMax - 2 * kEpoch) / 1000,
+       static_cast<double>(kMax - 2 * kEpoch) / 1e6, static_cast<double>(kMax - 2 * kEpoch) / 1e3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -128,10 +128,10 @@ TEST(WallTimeTest, UnixAndScriptConversions) {
 TEST(WallTimeTest, NullTimeAndEpochDifferOnTheWayIn) {
   EXPECT_TRUE(WallTime::FromUnixSecondsDouble(0.0).IsNull());
   EXPECT_TRUE(WallTime::FromUnixSecondsDouble(NAN).IsNull());
-  EXPECT_EQ(WallTime::FromUnixSecondsDouble(1.5).ToMicrosecondsSince1601(), kE + 1500000);
+  EXPECT_EQ(WallTime::FromUnixSecondsDouble(1.5).ToMicrosecondsSince1601(), kEpoch + 1500000);
   EXPECT_EQ(WallTime::FromUnixSecondsDouble(1e300), WallTime::Max());
   EXPECT_EQ(WallTime::FromScriptTime(0.0), WallTime::UnixEpoch());
-  EXPECT_EQ(WallTime::FromScriptTime(-1.5).ToMicrosecondsSince1601(), kE - 1500);
+  EXPECT_EQ(WallTime::FromScriptTime(-1.5).ToMicrosecondsSince1601(), kEpoch - 1500);
   EXPECT_EQ(WallTime::FromScriptTime(1e300), WallTime::Max());
   EXPECT_TRUE(WallTime::FromScriptTime(NAN).IsNull());
   EXPECT_EQ((WallTime::Max() - Duration::FromMicroseconds(1)).ToMicrosecondsSince1601(), kMax - 1);

@@ -21,7 +21,7 @@
 namespace base {
 namespace {
 
-class CountingObserver : public TraceModeObserver {
+class CountingModeObserver : public TraceModeObserver {
  public:
   void OnTraceEnabled() override { ++enabled; }
   void OnTraceDisabled() override { ++disabled; }
@@ -102,7 +102,7 @@ TEST_F(TraceCategoriesTest, TableFullGivesTheOverflowEntry) {
 using TraceEnablingTest = TraceRecorderTest;
 
 TEST_F(TraceEnablingTest, SecondEnableMergesAndTellsObserversOnce) {
-  CountingObserver observer;
+  CountingModeObserver observer;
   recorder()->AddModeObserver(&observer);
   EnableRecording("kiln.a");
   const RecordedEventHandle kept = Record(GetCategoryEnabled("kiln.a"), "kept");
@@ -125,7 +125,7 @@ TEST_F(TraceEnablingTest, SecondEnableMergesAndTellsObserversOnce) {
 }
 
 TEST_F(TraceEnablingTest, DisablingWhatIsOffTellsNobody) {
-  CountingObserver observer;
+  CountingModeObserver observer;
   recorder()->AddModeObserver(&observer);
   recorder()->DisableModes();
   recorder()->DisableModes(kFilteringMode);
@@ -178,7 +178,7 @@ class PostedObserver : public TraceModeObserver {
   WeakLinkIssuerFor<TraceModeObserver> weak_links{this};
 };
 
-void RunUntilIdle() {
+void RunRecorderTasks() {
   LoopRun run;
   run.StopWhenIdle();
   run.Run();
@@ -193,16 +193,16 @@ TEST_F(TraceEnablingTest, PostedObserversRunOnTheirThreadAndNotWhenDestroyed) {
   EnableRecording("kiln.posted");
   EXPECT_EQ(kept.enabled, 0);  // not before its thread runs the task
   gone.reset();
-  RunUntilIdle();
+  RunRecorderTasks();
   EXPECT_EQ(kept.enabled, 1);
   recorder()->DisableModes();
-  RunUntilIdle();
+  RunRecorderTasks();
   EXPECT_EQ(kept.disabled, 1);
   recorder()->RemovePostedModeObserver(&kept);
 }
 
 TEST_F(TraceEnablingTest, DefaultModeStopsAtItsChunkLimitAndTellsObserversOnce) {
-  CountingObserver observer;
+  CountingModeObserver observer;
   recorder()->AddModeObserver(&observer);
   EnableRecording("kiln.fill");
   const TraceCategory* category = GetCategoryEnabled("kiln.fill");

@@ -19,7 +19,7 @@
 namespace base {
 namespace {
 
-constexpr FeatureDefinition kX = {"x", kFeatureDisabledByDefault};
+constexpr FeatureDefinition kSharedX = {"x", kFeatureDisabledByDefault};
 constexpr FeatureDefinition kY = {"y", kFeatureDisabledByDefault};
 constexpr FeatureDefinition kZ = {"z", kFeatureEnabledByDefault};
 
@@ -70,7 +70,7 @@ void ExpectParentTrialsAndFeatures() {
   EXPECT_TRUE(a->activated());
   EXPECT_EQ(b->group_name(), "2");
   EXPECT_FALSE(b->activated());
-  EXPECT_TRUE(FeatureSwitchboard::IsEnabled(kX));
+  EXPECT_TRUE(FeatureSwitchboard::IsEnabled(kSharedX));
   EXPECT_FALSE(FeatureSwitchboard::IsEnabled(kZ));
   EXPECT_EQ(FeatureSwitchboard::TrialOfFeature(kY), a.get());
   EXPECT_TRUE(FeatureSwitchboard::IsEnabled(kY));

@@ -5,12 +5,11 @@
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/test/test_strings.h"
 #include "gtest/gtest.h"
 
 namespace engine {
 namespace {
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 class TestTimeline final : public AnimationTimeline {
  public:

@@ -28,7 +28,7 @@ class NumberSnapshot final : public ComputedValueSnapshot {
   double value_;
 };
 
-base::RefPtr<PropertyValueSnapshot> Number(double value) {
+base::RefPtr<PropertyValueSnapshot> NumberValue(double value) {
   return base::MakeRefCounted<NumberSnapshot>(value);
 }
 
@@ -106,8 +106,9 @@ TEST_F(AnimationUpdateTest, EveryMemberCountsTowardsNotEmpty) {
 TEST_F(AnimationUpdateTest, TheLastTransitionForAPropertyWins) {
   AnimationUpdate update;
   const AnimatedPropertyKey key = AnimatedPropertyKey::ForProperty(kPropertyOpacity);
-  update.AddTransitionToStart(key, Number(0), Number(1), Number(0), 1, nullptr);
-  update.AddTransitionToStart(key, Number(0.25), Number(0.75), Number(0.5), 0.4, nullptr);
+  update.AddTransitionToStart(key, NumberValue(0), NumberValue(1), NumberValue(0), 1, nullptr);
+  update.AddTransitionToStart(key, NumberValue(0.25), NumberValue(0.75), NumberValue(0.5), 0.4,
+                              nullptr);
   ASSERT_EQ(update.new_transitions().size(), 1u);
   const auto* bucket = update.new_transitions().Find(key);
   ASSERT_NE(bucket, nullptr);
@@ -122,8 +123,8 @@ TEST_F(AnimationUpdateTest, CustomPropertyNamesAreHeldWhileStoredAndLetGoAfter) 
   const uint32_t before = name.record()->count;
   {
     AnimationUpdate update;
-    update.AddTransitionToStart(AnimatedPropertyKey::ForCustomProperty(name), Number(0), Number(1),
-                                Number(0), 1, nullptr);
+    update.AddTransitionToStart(AnimatedPropertyKey::ForCustomProperty(name), NumberValue(0),
+                                NumberValue(1), NumberValue(0), 1, nullptr);
     AnimationUpdate copy;
     copy.CopyFrom(update);
     EXPECT_GT(name.record()->count, before);

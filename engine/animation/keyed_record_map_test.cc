@@ -6,6 +6,7 @@
 #include "base/memory/ref_counted_object.h"
 #include "engine/heap/ref_string.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "gtest/gtest.h"
 
 namespace engine {
@@ -21,16 +22,10 @@ class CountedObject final : public base::RefCountedObject {
   int* live_;
 };
 
-RefString Text(const std::string& text) {
-  RefString out;
-  MakeRefStringFromUtf8(&out, text.data(), text.size());
-  return out;
-}
-
 // Fills a record from its key so that any lost or mixed-up member shows: inline vectors at and
 // beyond their inline room, a heap vector, a string item and the shared object.
 void Fill(KeyedRecord* record, uint64_t key, int* live) {
-  record->items.Append({key, Text("item " + std::to_string(key))});
+  record->items.Append({key, FromUtf8("item " + std::to_string(key))});
   record->shared = base::MakeRefCounted<CountedObject>(live);
   record->first_pair = {key, key + 1};
   record->second_pair = {key + 2, key + 3};

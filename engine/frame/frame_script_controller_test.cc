@@ -16,7 +16,7 @@ namespace {
 
 using FrameScriptControllerTest = FrameTest;
 
-std::string Text(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+std::string ValueText(v8::Isolate* isolate, v8::Local<v8::Value> value) {
   if (value.IsEmpty()) return "<empty>";
   v8::String::Utf8Value text(isolate, value);
   return *text;
@@ -28,7 +28,7 @@ TEST_F(FrameScriptControllerTest, MainWorldRunsAndMarksTheInitialDocumentAccesse
   v8::Local<v8::Value> result = frame->script().ExecuteScriptInMainWorldAndReturnValue(
       ScriptSourceText("var seen = 40; seen + 2", "https://a.example/app.js#part"),
       kDoNotExecuteWhenScriptsDisabled);
-  EXPECT_EQ(Text(isolate(), result), "42");
+  EXPECT_EQ(ValueText(isolate(), result), "42");
   EXPECT_TRUE(frame->loader().initial_document_accessed);
   EXPECT_EQ(RunInFrame(frame, "seen"), "40");
 
@@ -50,10 +50,11 @@ TEST_F(FrameScriptControllerTest, EvaluationsAreTracedWithTheFrameUrlAndPosition
   EXPECT_EQ(RunInFrame(frame, "0"), "0");  // the context exists before tracing starts
   TraceReader trace;
   trace.Start(kScriptEvaluationTraceCategory);
-  EXPECT_EQ(Text(isolate(), frame->script().ExecuteScriptInMainWorldAndReturnValue(
-                                ScriptSourceText("6 * 7", "https://a.example/app.js#top", {3, 7}),
-                                kDoNotExecuteWhenScriptsDisabled)),
-            "42");
+  EXPECT_EQ(
+      ValueText(isolate(), frame->script().ExecuteScriptInMainWorldAndReturnValue(
+                               ScriptSourceText("6 * 7", "https://a.example/app.js#top", {3, 7}),
+                               kDoNotExecuteWhenScriptsDisabled)),
+      "42");
   // A throwing script still ends its event.
   EXPECT_TRUE(frame->script()
                   .ExecuteScriptInMainWorldAndReturnValue(
@@ -84,9 +85,9 @@ TEST_F(FrameScriptControllerTest, EvaluationsAreTracedWithTheFrameUrlAndPosition
   // With the category off nothing is recorded.
   TraceReader other;
   other.Start("kiln.unrelated");
-  EXPECT_EQ(Text(isolate(), frame->script().ExecuteScriptInMainWorldAndReturnValue(
-                                ScriptSourceText("1", "https://a.example/c.js"),
-                                kDoNotExecuteWhenScriptsDisabled)),
+  EXPECT_EQ(ValueText(isolate(), frame->script().ExecuteScriptInMainWorldAndReturnValue(
+                                     ScriptSourceText("1", "https://a.example/c.js"),
+                                     kDoNotExecuteWhenScriptsDisabled)),
             "1");
   EXPECT_EQ(other.Finish().find("EvaluateScript"), std::string::npos);
 }
@@ -114,14 +115,14 @@ TEST_F(FrameScriptControllerTest, IsolatedWorldRunsEachSourceInItsOwnContext) {
       &results);
   ASSERT_EQ(results.size(), 2u);
   EXPECT_TRUE(results[0]->IsUndefined());
-  EXPECT_EQ(Text(isolate(), results[1]), "undefined true");
+  EXPECT_EQ(ValueText(isolate(), results[1]), "undefined true");
 
   // The world's context lives on: a second run sees what the first left.
   results.clear();
   frame->script().ExecuteScriptInIsolatedWorld(21, {ScriptSourceText("var kept = 5", "")}, nullptr);
   frame->script().ExecuteScriptInIsolatedWorld(21, {ScriptSourceText("kept", "")}, &results);
   ASSERT_EQ(results.size(), 1u);
-  EXPECT_EQ(Text(isolate(), results[0]), "5");
+  EXPECT_EQ(ValueText(isolate(), results[0]), "5");
 }
 
 TEST_F(FrameScriptControllerTest, ScriptUrls) {

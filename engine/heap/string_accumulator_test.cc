@@ -9,7 +9,7 @@
 namespace engine {
 namespace {
 
-RefString Make(const char* text) {
+RefString MakeString(const char* text) {
   RefString string;
   MakeRefString(&string, text);
   return string;
@@ -22,7 +22,7 @@ std::u16string Units(const RefString& string) {
 }
 
 TEST(StringAccumulatorTest, UsageExample) {
-  RefString name = Make("price");
+  RefString name = MakeString("price");
   StringAccumulator text;
   text.AppendSpan(RefStringSpan::FromRefString(name));
   EXPECT_EQ(text.adopted_string().record(), name.record());  // adopted
@@ -36,7 +36,7 @@ TEST(StringAccumulatorTest, UsageExample) {
 }
 
 TEST(StringAccumulatorTest, AWholeRecordIsAdoptedAPartialSpanCopied) {
-  RefString whole = Make("whole");
+  RefString whole = MakeString("whole");
   {
     StringAccumulator adopted;
     adopted.AppendSpan(RefStringSpan::FromRefString(whole));
@@ -139,13 +139,13 @@ TEST(StringConcatenationTest, WidthsAndOrder) {
   EXPECT_TRUE(out.Is8Bit());
   EXPECT_TRUE(out.EqualsCString("literal"));
   RefString wide = MakeRefString16(u"\u03A9", 1);
-  RefString dir = Make("dir");
+  RefString dir = MakeString("dir");
   MakeConcatenatedString(CStringPart{"/"} + dir + "/" + wide + ".txt", &out);
   EXPECT_FALSE(out.Is8Bit());
   EXPECT_EQ(Units(out), u"/dir/\u03A9.txt");
   EXPECT_EQ(out.record()->count, 1);
   EXPECT_EQ(dir.record()->count, 1);  // the nodes' references are gone
-  RefString empty = Make("");
+  RefString empty = MakeString("");
   MakeConcatenatedString(empty + "" + null, &out);
   EXPECT_EQ(out.Length(), 0u);
   EXPECT_FALSE(out.IsNull());
@@ -168,8 +168,8 @@ TEST(StringConcatenationTest, ALengthPast32BitsTraps) {
 }
 
 TEST(StringPairTest, TheHandedOverSecondKeepsItsCount) {
-  RefString first = Make("first");
-  RefString second = Make("second");
+  RefString first = MakeString("first");
+  RefString second = MakeString("second");
   alignas(StringPair) unsigned char storage[sizeof(StringPair)];
   auto* pair = reinterpret_cast<StringPair*>(storage);
   RefStringRecord* second_record = second.record();

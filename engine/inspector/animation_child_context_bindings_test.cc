@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/inspector/animation_inspection_bindings.h"
 #include "engine/inspector/child_context_bindings.h"
 #include "engine/inspector/protocol_json_reader.h"
@@ -16,10 +17,6 @@
 
 namespace engine {
 namespace {
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 class RecordingAnimationBackend final : public AnimationInspectionBackend {
  public:

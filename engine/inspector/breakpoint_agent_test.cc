@@ -32,7 +32,7 @@
 namespace engine {
 namespace {
 
-RefString Text(const std::string& text) { return MakeProtocolTextFromUtf8(text); }
+RefString ProtocolText(const std::string& text) { return MakeProtocolTextFromUtf8(text); }
 
 constexpr uint32_t kOwn = 1;            // subtree change set on the node
 constexpr uint32_t kDerived = 1 << 16;  // an ancestor watches the subtree
@@ -66,10 +66,10 @@ class BreakpointAgentTest : public EnginePageTest {
   int32_t IdOf(const char* id) { return tree_->PushNodePathToTool(ById(id)); }
   uint32_t Mask(const char* id) { return agent_->NodeMask(ById(id)); }
   ResponseStatus Set(const char* id, const char* kind) {
-    return agent_->SetNodeBreakpoint(IdOf(id), Text(kind));
+    return agent_->SetNodeBreakpoint(IdOf(id), ProtocolText(kind));
   }
   ResponseStatus Remove(const char* id, const char* kind) {
-    return agent_->RemoveNodeBreakpoint(IdOf(id), Text(kind));
+    return agent_->RemoveNodeBreakpoint(IdOf(id), ProtocolText(kind));
   }
   void RemoveFromTree(const char* id) {
     Element* element = ById(id);
@@ -108,10 +108,11 @@ constexpr char kNested[] =
 TEST_F(BreakpointAgentTest, DisableLeavesNoStateKeysAndUnregisters) {
   Load(kNested);
   ASSERT_TRUE(Set("outer", "subtreeChange").IsSuccess());
-  ASSERT_TRUE(agent_->SetListenerBreakpoint(Text("click"), Text("DIV")).IsSuccess());
-  ASSERT_TRUE(agent_->SetProbeBreakpoint(Text("setTimeout")).IsSuccess());
-  ASSERT_TRUE(agent_->SetUrlBreakpoint(Text("api")).IsSuccess());
-  ASSERT_TRUE(agent_->SetUrlBreakpoint(Text("")).IsSuccess());
+  ASSERT_TRUE(
+      agent_->SetListenerBreakpoint(ProtocolText("click"), ProtocolText("DIV")).IsSuccess());
+  ASSERT_TRUE(agent_->SetProbeBreakpoint(ProtocolText("setTimeout")).IsSuccess());
+  ASSERT_TRUE(agent_->SetUrlBreakpoint(ProtocolText("api")).IsSuccess());
+  ASSERT_TRUE(agent_->SetUrlBreakpoint(ProtocolText("")).IsSuccess());
   EXPECT_TRUE(Registered());
   EXPECT_EQ(StateKeys(), (std::vector<std::string>{"enabled", "namedBreakpoints", "urlBreakpoints",
                                                    "pauseOnEveryUrl"}));
@@ -138,7 +139,7 @@ TEST_F(BreakpointAgentTest, RestoreRegistersOnlyWhenTheStateSaysEnabled) {
     ProtocolObject connection;
     ProtocolRouter router(&channel_, false);
     // The state a host handed back from an earlier connection.
-    std::unique_ptr<ProtocolValue> saved = ParseJsonValueFromText(Text(c.state));
+    std::unique_ptr<ProtocolValue> saved = ParseJsonValueFromText(ProtocolText(c.state));
     ASSERT_NE(saved->AsObject(), nullptr);
     connection.SetObject("domBreakpoint", saved->AsObject()->CloneObject());
     BreakpointAgent restored(nullptr, tree_.get(), &debugger_);
@@ -161,20 +162,20 @@ TEST_F(BreakpointAgentTest, ARestoredStateOfTheWrongShapeIsReadSafely) {
   ProtocolObject connection;
   ProtocolRouter router(&channel_, false);
   std::unique_ptr<ProtocolValue> saved = ParseJsonValueFromText(
-      Text(R"({"enabled":true,"namedBreakpoints":{"on:click":5,"on:input":{"*":"yes"}},)"
-           R"("urlBreakpoints":[1],"pauseOnEveryUrl":"no"})"));
+      ProtocolText(R"({"enabled":true,"namedBreakpoints":{"on:click":5,"on:input":{"*":"yes"}},)"
+                   R"("urlBreakpoints":[1],"pauseOnEveryUrl":"no"})"));
   connection.SetObject("domBreakpoint", saved->AsObject()->CloneObject());
   BreakpointAgent restored(nullptr, tree_.get(), &debugger_);
   restored.Attach(&agents, &router, &connection);
   restored.Restore();
-  { ScopedUserCallback listener(document(), Text("click"), ById("side")); }
-  { ScopedUserCallback listener(document(), Text("input"), ById("side")); }
-  restored.OnUrl(Text("https://a.example/"));
+  { ScopedUserCallback listener(document(), ProtocolText("click"), ById("side")); }
+  { ScopedUserCallback listener(document(), ProtocolText("input"), ById("side")); }
+  restored.OnUrl(ProtocolText("https://a.example/"));
   EXPECT_TRUE(pauses_.empty());
-  ASSERT_TRUE(restored.SetListenerBreakpoint(Text("click"), std::nullopt).IsSuccess());
-  ASSERT_TRUE(restored.SetUrlBreakpoint(Text("a.example")).IsSuccess());
-  restored.OnUrl(Text("https://a.example/"));
-  ASSERT_TRUE(restored.RemoveListenerBreakpoint(Text("input"), std::nullopt).IsSuccess());
+  ASSERT_TRUE(restored.SetListenerBreakpoint(ProtocolText("click"), std::nullopt).IsSuccess());
+  ASSERT_TRUE(restored.SetUrlBreakpoint(ProtocolText("a.example")).IsSuccess());
+  restored.OnUrl(ProtocolText("https://a.example/"));
+  ASSERT_TRUE(restored.RemoveListenerBreakpoint(ProtocolText("input"), std::nullopt).IsSuccess());
   EXPECT_EQ(RefStringToUtf8(restored.state()->ToJsonText()),
             R"({"enabled":true,"namedBreakpoints":{"on:click":{"*":true}},)"
             R"("urlBreakpoints":{"a.example":true},"pauseOnEveryUrl":"no"})");
@@ -186,7 +187,7 @@ TEST_F(BreakpointAgentTest, ARestoredStateOfTheWrongShapeIsReadSafely) {
 
 TEST_F(BreakpointAgentTest, ASecondSetKeepsOneRegistrationAndTheFlagAsItWas) {
   Load(kNested);
-  ASSERT_TRUE(agent_->SetUrlBreakpoint(Text("a")).IsSuccess());
+  ASSERT_TRUE(agent_->SetUrlBreakpoint(ProtocolText("a")).IsSuccess());
   ProtocolValue* flag = AgentState()->Get("enabled");
   ASSERT_TRUE(Set("leaf", "nodeChange").IsSuccess());
   EXPECT_EQ(agents_.AgentList(AgentKind::kBreakpoint).size(), 1u);
@@ -267,8 +268,8 @@ TEST_F(BreakpointAgentTest, BadIdsAndKindsAreRefusedAndChangeNothing) {
     SCOPED_TRACE(c.kind);
     const int32_t id = c.node_id == -2 ? IdOf("leaf") : c.node_id;
     for (bool set : {true, false}) {
-      ResponseStatus status = set ? agent_->SetNodeBreakpoint(id, Text(c.kind))
-                                  : agent_->RemoveNodeBreakpoint(id, Text(c.kind));
+      ResponseStatus status = set ? agent_->SetNodeBreakpoint(id, ProtocolText(c.kind))
+                                  : agent_->RemoveNodeBreakpoint(id, ProtocolText(c.kind));
       EXPECT_EQ(status.code, -32000);
       EXPECT_EQ(RefStringToUtf8(status.message), c.message);
     }
@@ -386,8 +387,8 @@ TEST_F(BreakpointAgentTest, AttributeChangesBreakForNodeChange) {
   Load(kNested);
   ASSERT_TRUE(Set("side", "nodeChange").IsSuccess());
   const int32_t side = IdOf("side");
-  ById("leaf")->SetAttribute(AttributeName("title"), Text("no"));
-  ById("side")->SetAttribute(AttributeName("title"), Text("yes"));
+  ById("leaf")->SetAttribute(AttributeName("title"), ProtocolText("no"));
+  ById("side")->SetAttribute(AttributeName("title"), ProtocolText("yes"));
   EXPECT_EQ(pauses_, std::vector<std::string>{"break nodeChange {\"nodeId\":" +
                                               std::to_string(side) + ",\"type\":\"nodeChange\"}"});
 }
@@ -397,50 +398,52 @@ TEST_F(BreakpointAgentTest, AttributeChangesBreakForNodeChange) {
 
 TEST_F(BreakpointAgentTest, ListenerTargetsMatchLowerCasedAndAreReportedAsGiven) {
   Load(kNested);
-  ASSERT_TRUE(agent_->SetListenerBreakpoint(Text("click"), Text("DiV")).IsSuccess());
+  ASSERT_TRUE(
+      agent_->SetListenerBreakpoint(ProtocolText("click"), ProtocolText("DiV")).IsSuccess());
   EXPECT_EQ(StateText(), R"({"namedBreakpoints":{"on:click":{"div":true}},"enabled":true})");
   Element* div = ById("outer");
   Element* span = ById("side");
   {
     // Through the engine's callback scope, as an event listener runs.
-    ScopedUserCallback listener(document(), Text("click"), div);
+    ScopedUserCallback listener(document(), ProtocolText("click"), div);
   }
-  { ScopedUserCallback other_target(document(), Text("click"), span); }
-  { ScopedUserCallback other_event(document(), Text("focus"), div); }
-  { ScopedUserCallback no_target(document(), Text("click"), /*recurring=*/false); }
+  { ScopedUserCallback other_target(document(), ProtocolText("click"), span); }
+  { ScopedUserCallback other_event(document(), ProtocolText("focus"), div); }
+  { ScopedUserCallback no_target(document(), ProtocolText("click"), /*recurring=*/false); }
   EXPECT_EQ(pauses_, std::vector<std::string>{
                          R"(schedule engineEvent {"eventName":"on:click","targetName":"DIV"})"});
 }
 
 TEST_F(BreakpointAgentTest, AListenerWithoutTargetMatchesEveryTargetAndNoUntargetedCallback) {
   Load(kNested);
-  for (std::optional<RefString> target : {std::optional<RefString>(), std::optional(Text(""))}) {
+  for (std::optional<RefString> target :
+       {std::optional<RefString>(), std::optional(ProtocolText(""))}) {
     pauses_.clear();
-    ASSERT_TRUE(agent_->SetListenerBreakpoint(Text("input"), target).IsSuccess());
-    { ScopedUserCallback listener(document(), Text("input"), ById("side")); }
-    { ScopedUserCallback window_listener(document(), Text("input"), document()); }
-    { ScopedUserCallback untargeted(document(), Text("input"), /*recurring=*/false); }
+    ASSERT_TRUE(agent_->SetListenerBreakpoint(ProtocolText("input"), target).IsSuccess());
+    { ScopedUserCallback listener(document(), ProtocolText("input"), ById("side")); }
+    { ScopedUserCallback window_listener(document(), ProtocolText("input"), document()); }
+    { ScopedUserCallback untargeted(document(), ProtocolText("input"), /*recurring=*/false); }
     EXPECT_EQ(pauses_,
               (std::vector<std::string>{
                   R"(schedule engineEvent {"eventName":"on:input","targetName":"SPAN"})",
                   R"(schedule engineEvent {"eventName":"on:input","targetName":"#document"})"}));
-    ASSERT_TRUE(agent_->RemoveListenerBreakpoint(Text("input"), target).IsSuccess());
+    ASSERT_TRUE(agent_->RemoveListenerBreakpoint(ProtocolText("input"), target).IsSuccess());
   }
 }
 
 TEST_F(BreakpointAgentTest, UntargetedCallbacksMatchOnlyTheSuffixedProbe) {
   Load(kNested);
-  ASSERT_TRUE(agent_->SetProbeBreakpoint(Text("setTimeout")).IsSuccess());
-  ASSERT_TRUE(agent_->SetProbeBreakpoint(Text("click")).IsSuccess());
+  ASSERT_TRUE(agent_->SetProbeBreakpoint(ProtocolText("setTimeout")).IsSuccess());
+  ASSERT_TRUE(agent_->SetProbeBreakpoint(ProtocolText("click")).IsSuccess());
   { ScopedUserCallback timer(document(), "setTimeout", /*recurring=*/false); }
-  { ScopedUserCallback listener(document(), Text("click"), ById("side")); }
+  { ScopedUserCallback listener(document(), ProtocolText("click"), ById("side")); }
   EXPECT_TRUE(pauses_.empty());
-  ASSERT_TRUE(agent_->SetProbeBreakpoint(Text("setTimeout:run")).IsSuccess());
+  ASSERT_TRUE(agent_->SetProbeBreakpoint(ProtocolText("setTimeout:run")).IsSuccess());
   { ScopedUserCallback timer(document(), "setTimeout", /*recurring=*/false); }
   EXPECT_EQ(pauses_, std::vector<std::string>{
                          R"(schedule engineEvent {"eventName":"probe:setTimeout:run"})"});
   // An empty event name is kept under the bare prefix.
-  ASSERT_TRUE(agent_->SetListenerBreakpoint(Text(""), std::nullopt).IsSuccess());
+  ASSERT_TRUE(agent_->SetListenerBreakpoint(ProtocolText(""), std::nullopt).IsSuccess());
   EXPECT_NE(StateText().find(R"("on:":{"*":true})"), std::string::npos) << StateText();
 }
 
@@ -448,38 +451,44 @@ TEST_F(BreakpointAgentTest, UntargetedCallbacksMatchOnlyTheSuffixedProbe) {
 // idle again once nothing is watched.
 TEST_F(BreakpointAgentTest, RemovedNamedBreakpointsLeaveNoEntriesAndTheAgentIdles) {
   Load(kNested);
-  ASSERT_TRUE(agent_->RemoveListenerBreakpoint(Text("never"), Text("div")).IsSuccess());
-  ASSERT_TRUE(agent_->RemoveProbeBreakpoint(Text("never")).IsSuccess());
+  ASSERT_TRUE(
+      agent_->RemoveListenerBreakpoint(ProtocolText("never"), ProtocolText("div")).IsSuccess());
+  ASSERT_TRUE(agent_->RemoveProbeBreakpoint(ProtocolText("never")).IsSuccess());
   EXPECT_EQ(StateKeys(), std::vector<std::string>{});
 
-  ASSERT_TRUE(agent_->SetListenerBreakpoint(Text("click"), Text("div")).IsSuccess());
-  ASSERT_TRUE(agent_->SetListenerBreakpoint(Text("click"), std::nullopt).IsSuccess());
-  ASSERT_TRUE(agent_->RemoveListenerBreakpoint(Text("click"), Text("DIV")).IsSuccess());
+  ASSERT_TRUE(
+      agent_->SetListenerBreakpoint(ProtocolText("click"), ProtocolText("div")).IsSuccess());
+  ASSERT_TRUE(agent_->SetListenerBreakpoint(ProtocolText("click"), std::nullopt).IsSuccess());
+  ASSERT_TRUE(
+      agent_->RemoveListenerBreakpoint(ProtocolText("click"), ProtocolText("DIV")).IsSuccess());
   EXPECT_EQ(StateText(), R"({"namedBreakpoints":{"on:click":{"*":true}},"enabled":true})");
-  ASSERT_TRUE(agent_->RemoveListenerBreakpoint(Text("other"), std::nullopt).IsSuccess());
+  ASSERT_TRUE(agent_->RemoveListenerBreakpoint(ProtocolText("other"), std::nullopt).IsSuccess());
   EXPECT_TRUE(Registered());
-  ASSERT_TRUE(agent_->RemoveListenerBreakpoint(Text("click"), std::nullopt).IsSuccess());
+  ASSERT_TRUE(agent_->RemoveListenerBreakpoint(ProtocolText("click"), std::nullopt).IsSuccess());
   EXPECT_FALSE(Registered());
   EXPECT_EQ(StateKeys(), std::vector<std::string>{});
 
   // Names and targets outside ASCII (and with NUL in them) are removed by their exact text.
-  const RefString wide_event = Text(std::string("ping\xE2\x82\xAC\0x", 9));
-  ASSERT_TRUE(agent_->SetListenerBreakpoint(wide_event, Text("\xCE\xA9mega")).IsSuccess());
-  ASSERT_TRUE(agent_->SetListenerBreakpoint(Text("ping\xE2\x82\xAC"), std::nullopt).IsSuccess());
-  ASSERT_TRUE(agent_->RemoveListenerBreakpoint(wide_event, Text("\xCE\xA9MEGA")).IsSuccess());
-  ASSERT_TRUE(agent_->SetUrlBreakpoint(Text("/\xC3\xA9t\xC3\xA9")).IsSuccess());
-  ASSERT_TRUE(agent_->RemoveUrlBreakpoint(Text("/\xC3\xA9t\xC3\xA9")).IsSuccess());
+  const RefString wide_event = ProtocolText(std::string("ping\xE2\x82\xAC\0x", 9));
+  ASSERT_TRUE(agent_->SetListenerBreakpoint(wide_event, ProtocolText("\xCE\xA9mega")).IsSuccess());
+  ASSERT_TRUE(
+      agent_->SetListenerBreakpoint(ProtocolText("ping\xE2\x82\xAC"), std::nullopt).IsSuccess());
+  ASSERT_TRUE(
+      agent_->RemoveListenerBreakpoint(wide_event, ProtocolText("\xCE\xA9MEGA")).IsSuccess());
+  ASSERT_TRUE(agent_->SetUrlBreakpoint(ProtocolText("/\xC3\xA9t\xC3\xA9")).IsSuccess());
+  ASSERT_TRUE(agent_->RemoveUrlBreakpoint(ProtocolText("/\xC3\xA9t\xC3\xA9")).IsSuccess());
   EXPECT_EQ(AgentState()->GetObject("namedBreakpoints")->size(), 1u);
   EXPECT_EQ(AgentState()->GetObject("urlBreakpoints"), nullptr);
-  ASSERT_TRUE(agent_->RemoveListenerBreakpoint(Text("ping\xE2\x82\xAC"), std::nullopt).IsSuccess());
+  ASSERT_TRUE(
+      agent_->RemoveListenerBreakpoint(ProtocolText("ping\xE2\x82\xAC"), std::nullopt).IsSuccess());
   EXPECT_FALSE(Registered());
 
   // The same for request texts, and hooks that find nothing make nothing.
-  ASSERT_TRUE(agent_->SetUrlBreakpoint(Text("x")).IsSuccess());
-  ASSERT_TRUE(agent_->RemoveUrlBreakpoint(Text("x")).IsSuccess());
-  ASSERT_TRUE(agent_->RemoveUrlBreakpoint(Text("y")).IsSuccess());
-  agent_->OnUrl(Text("https://x.example/"));
-  agent_->OnProbeMessage(Text("error"));
+  ASSERT_TRUE(agent_->SetUrlBreakpoint(ProtocolText("x")).IsSuccess());
+  ASSERT_TRUE(agent_->RemoveUrlBreakpoint(ProtocolText("x")).IsSuccess());
+  ASSERT_TRUE(agent_->RemoveUrlBreakpoint(ProtocolText("y")).IsSuccess());
+  agent_->OnUrl(ProtocolText("https://x.example/"));
+  agent_->OnProbeMessage(ProtocolText("error"));
   EXPECT_FALSE(Registered());
   EXPECT_EQ(StateKeys(), std::vector<std::string>{});
   EXPECT_TRUE(pauses_.empty());
@@ -487,16 +496,16 @@ TEST_F(BreakpointAgentTest, RemovedNamedBreakpointsLeaveNoEntriesAndTheAgentIdle
 
 TEST_F(BreakpointAgentTest, RequestTextsMatchInKeyOrderAndTheEmptyTextWatchesEveryUrl) {
   Load(kNested);
-  ASSERT_TRUE(agent_->SetUrlBreakpoint(Text("api")).IsSuccess());
-  ASSERT_TRUE(agent_->SetUrlBreakpoint(Text("api/v2")).IsSuccess());
-  agent_->OnUrl(Text("https://a.example/api/v2/items"));
-  agent_->OnUrl(Text("https://a.example/API"));
+  ASSERT_TRUE(agent_->SetUrlBreakpoint(ProtocolText("api")).IsSuccess());
+  ASSERT_TRUE(agent_->SetUrlBreakpoint(ProtocolText("api/v2")).IsSuccess());
+  agent_->OnUrl(ProtocolText("https://a.example/api/v2/items"));
+  agent_->OnUrl(ProtocolText("https://a.example/API"));
   agent_->OnUrl(RefString());
-  ASSERT_TRUE(agent_->SetUrlBreakpoint(Text("")).IsSuccess());
-  agent_->OnUrl(Text("https://a.example/other"));
-  ASSERT_TRUE(agent_->RemoveUrlBreakpoint(Text("")).IsSuccess());
+  ASSERT_TRUE(agent_->SetUrlBreakpoint(ProtocolText("")).IsSuccess());
+  agent_->OnUrl(ProtocolText("https://a.example/other"));
+  ASSERT_TRUE(agent_->RemoveUrlBreakpoint(ProtocolText("")).IsSuccess());
   EXPECT_EQ(AgentState()->BooleanOr("pauseOnEveryUrl", true), false);
-  agent_->OnUrl(Text("https://a.example/other"));
+  agent_->OnUrl(ProtocolText("https://a.example/other"));
   EXPECT_EQ(
       pauses_,
       (std::vector<std::string>{
@@ -511,17 +520,22 @@ TEST_F(BreakpointAgentTest, ProbeEventsAndTheBlockingProbe) {
     void (*raise)(BreakpointAgent*);
     const char* pause;
   } cases[] = {
-      {"scriptRefused", [](BreakpointAgent* a) { a->OnBlockingProbeEvent(Text("")); },
+      {"scriptRefused", [](BreakpointAgent* a) { a->OnBlockingProbeEvent(ProtocolText("")); },
        R"(break engineEvent {"eventName":"probe:scriptRefused","refusingDirective":""})"},
-      {"scriptRefused", [](BreakpointAgent* a) { a->OnBlockingProbeEvent(Text("script-src")); },
+      {"scriptRefused",
+       [](BreakpointAgent* a) { a->OnBlockingProbeEvent(ProtocolText("script-src")); },
        R"(break engineEvent {"eventName":"probe:scriptRefused","refusingDirective":"script-src"})"},
-      {"drawingContextError", [](BreakpointAgent* a) { a->OnProbeEventWithDetail(Text("")); },
+      {"drawingContextError",
+       [](BreakpointAgent* a) { a->OnProbeEventWithDetail(ProtocolText("")); },
        R"(schedule engineEvent {"eventName":"probe:drawingContextError"})"},
-      {"drawingContextError", [](BreakpointAgent* a) { a->OnProbeEventWithDetail(Text("lost")); },
+      {"drawingContextError",
+       [](BreakpointAgent* a) { a->OnProbeEventWithDetail(ProtocolText("lost")); },
        R"(schedule engineEvent {"eventName":"probe:drawingContextError","errorText":"lost"})"},
-      {"drawingContextError", [](BreakpointAgent* a) { a->OnProbeMessage(Text("An ERROR: x")); },
+      {"drawingContextError",
+       [](BreakpointAgent* a) { a->OnProbeMessage(ProtocolText("An ERROR: x")); },
        R"(schedule engineEvent {"eventName":"probe:drawingContextError"})"},
-      {"drawingContextWarning", [](BreakpointAgent* a) { a->OnProbeMessage(Text("slow path")); },
+      {"drawingContextWarning",
+       [](BreakpointAgent* a) { a->OnProbeMessage(ProtocolText("slow path")); },
        R"(schedule engineEvent {"eventName":"probe:drawingContextWarning"})"},
       {"drawingContextWarning", [](BreakpointAgent* a) { a->OnProbeMessage(RefString()); },
        R"(schedule engineEvent {"eventName":"probe:drawingContextWarning"})"},
@@ -532,10 +546,10 @@ TEST_F(BreakpointAgentTest, ProbeEventsAndTheBlockingProbe) {
     // Unwatched, nothing pauses.
     c.raise(agent_.get());
     EXPECT_TRUE(pauses_.empty());
-    ASSERT_TRUE(agent_->SetProbeBreakpoint(Text(c.probe)).IsSuccess());
+    ASSERT_TRUE(agent_->SetProbeBreakpoint(ProtocolText(c.probe)).IsSuccess());
     c.raise(agent_.get());
     EXPECT_EQ(pauses_, std::vector<std::string>{c.pause});
-    ASSERT_TRUE(agent_->RemoveProbeBreakpoint(Text(c.probe)).IsSuccess());
+    ASSERT_TRUE(agent_->RemoveProbeBreakpoint(ProtocolText(c.probe)).IsSuccess());
   }
 }
 
@@ -552,7 +566,7 @@ TEST_F(BreakpointAgentTest, CommandsThroughTheDispatcher) {
   for (const char* text : texts) {
     std::string message = text;
     if (size_t at = message.find("LEAF"); at != std::string::npos) message.replace(at, 4, leaf);
-    (void)router_->Dispatch(ParseJsonValueFromText(Text(message)));
+    (void)router_->Dispatch(ParseJsonValueFromText(ProtocolText(message)));
   }
   ASSERT_EQ(channel_.replies.size(), 4u);
   EXPECT_NE(channel_.replies[0].find("-32602"), std::string::npos) << channel_.replies[0];

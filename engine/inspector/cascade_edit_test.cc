@@ -15,6 +15,7 @@
 #include "engine/frame/page/frame_html_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/html/elements/html_style_element.h"
 #include "engine/inspector/cascade_agent.h"
 #include "engine/inspector/examined_frames.h"
@@ -24,10 +25,6 @@
 
 namespace engine {
 namespace {
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 // One line of text: offsets are columns of line 0.
 std::string Range(uint32_t start, uint32_t end) {

@@ -11,14 +11,11 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page/test/engine_page_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/inspector/page_inspection_session.h"
 
 namespace engine {
 namespace {
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 // The style domain over a laid-out page's inspection session.
 class CascadePageTest : public EnginePageTest {

@@ -20,9 +20,10 @@
 #include "engine/dom/nodes/node_extra_data.h"
 #include "engine/dom/nodes/pseudo_element.h"
 #include "engine/dom/nodes/tree_traversal.h"
-#include "engine/frame/page/frame_html_hooks.h"
 #include "engine/frame/in_process_frame.h"
+#include "engine/frame/page/frame_html_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/html/elements/html_style_element.h"
 #include "engine/inspector/page_inspection_session.h"
 #include "engine/inspector/protocol_messages.h"
@@ -30,10 +31,6 @@
 
 namespace engine {
 namespace {
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 // A page frame whose document has the style engine: its style elements give sheets and rules.
 class CascadeSessionTest : public FrameTest {

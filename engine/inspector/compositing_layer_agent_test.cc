@@ -14,6 +14,7 @@
 #include "engine/frame/layout_compositor.h"
 #include "engine/frame/page/test/engine_page_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/inspection_probes.h"
 #include "engine/inspector/protocol_json_reader.h"
@@ -43,10 +44,6 @@ std::vector<std::string> Members(const std::string& json, const std::string& key
     values.push_back(json.substr(start, json.find('"', start) - start));
   }
   return values;
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
 }
 
 class CompositingLayerAgentTest : public EnginePageTest {

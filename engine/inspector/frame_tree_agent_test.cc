@@ -15,6 +15,7 @@
 #include "engine/frame/page/test/engine_page_test_fixture.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/inspector/auxiliary_control_bindings.h"
 #include "engine/inspector/domain_dispatcher.h"
 #include "engine/inspector/examined_frames.h"
@@ -29,21 +30,17 @@
 namespace engine {
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-RefString Text(const char* text) { return MakeProtocolText(text); }
+RefString ProtocolText(const char* text) { return MakeProtocolText(text); }
 
 class RecordingDebugger final : public ScriptDebugger {
  public:
   bool HandlesMethod(const RefString&) const override { return false; }
   void DispatchMessage(const RefString&) override {}
-  RefString StateText() const override { return Text("{}"); }
+  RefString StateText() const override { return ProtocolText("{}"); }
   void SetPausesSuppressed(bool suppressed) override { suppressions.push_back(suppressed); }
   bool UnwrapObject(const RefString&, RefString* error, v8::Local<v8::Value>*,
                     v8::Local<v8::Context>*) override {
-    *error = Text("no objects");
+    *error = ProtocolText("no objects");
     return false;
   }
   RefString WrapObject(v8::Local<v8::Context>, v8::Local<v8::Value>, const RefString&) override {
@@ -86,7 +83,7 @@ class TableResourceSource final : public FrameResourceSource {
     auto found = cache.find(url);
     return found == cache.end() ? nullptr : &found->second;
   }
-  RefString LoaderMimeType(Document*) override { return Text("text/html"); }
+  RefString LoaderMimeType(Document*) override { return ProtocolText("text/html"); }
 
   std::map<Document*, std::vector<InspectedResource>> fetched;
   std::map<Document*, std::vector<Document*>> imports;
@@ -99,7 +96,7 @@ InspectedResource Resource(int32_t kind, const std::string& url, const std::stri
   resource.kind = kind;
   resource.load_status = kResourceCached;
   resource.url = url;
-  resource.mime_type = Text(mime);
+  resource.mime_type = ProtocolText(mime);
   if (bytes != nullptr) {
     resource.bytes = std::make_shared<const std::string>(*bytes);
     resource.encoded_size = static_cast<int64_t>(bytes->size());
@@ -234,31 +231,31 @@ TEST_F(FrameTreeAgentTest, StoredScriptsTakeFreshIdentifiersAndRunInOrder) {
   EXPECT_TRUE(Contains(missing, kScriptNotStoredMessage)) << missing;
 
   RefString id;
-  ASSERT_TRUE(agent_->AddStoredScript(Text("first()"), &id).IsSuccess());
+  ASSERT_TRUE(agent_->AddStoredScript(ProtocolText("first()"), &id).IsSuccess());
   EXPECT_EQ(RefStringToUtf8(id), "1");
-  ASSERT_TRUE(agent_->AddStoredScript(Text("second()"), &id).IsSuccess());
+  ASSERT_TRUE(agent_->AddStoredScript(ProtocolText("second()"), &id).IsSuccess());
   EXPECT_EQ(RefStringToUtf8(id), "2");
-  EXPECT_TRUE(agent_->RemoveStoredScript(Text("1")).IsSuccess());
-  EXPECT_FALSE(agent_->RemoveStoredScript(Text("1")).IsSuccess());
-  ASSERT_TRUE(agent_->AddStoredScript(Text("third()"), &id).IsSuccess());
+  EXPECT_TRUE(agent_->RemoveStoredScript(ProtocolText("1")).IsSuccess());
+  EXPECT_FALSE(agent_->RemoveStoredScript(ProtocolText("1")).IsSuccess());
+  ASSERT_TRUE(agent_->AddStoredScript(ProtocolText("third()"), &id).IsSuccess());
   EXPECT_EQ(RefStringToUtf8(id), "3");
 
   // The stored scripts run in their order, then the once-script of the reload.
   ASSERT_TRUE(agent_->Enable().IsSuccess());
-  ASSERT_TRUE(agent_->ReloadRootFrame(std::nullopt, Text("once()")).IsSuccess());
+  ASSERT_TRUE(agent_->ReloadRootFrame(std::nullopt, ProtocolText("once()")).IsSuccess());
   agent_->OnLoaderCommitted(root_, root_->document());
   agent_->RunStoredScripts(root_);
   EXPECT_EQ(ran_, (std::vector<std::string>{"second()", "third()", "once()"}));
 
   // A restored agent starts its counter again but skips what is stored.
   agent_ = MakeAgent();
-  ASSERT_TRUE(agent_->AddStoredScript(Text("fourth()"), &id).IsSuccess());
+  ASSERT_TRUE(agent_->AddStoredScript(ProtocolText("fourth()"), &id).IsSuccess());
   EXPECT_EQ(RefStringToUtf8(id), "1");
-  ASSERT_TRUE(agent_->AddStoredScript(Text("fifth()"), &id).IsSuccess());
+  ASSERT_TRUE(agent_->AddStoredScript(ProtocolText("fifth()"), &id).IsSuccess());
   EXPECT_EQ(RefStringToUtf8(id), "4");
   // Disable drops them all.
   ASSERT_TRUE(agent_->Disable().IsSuccess());
-  EXPECT_FALSE(agent_->RemoveStoredScript(Text("2")).IsSuccess());
+  EXPECT_FALSE(agent_->RemoveStoredScript(ProtocolText("2")).IsSuccess());
 }
 
 TEST_F(FrameTreeAgentTest, ReloadsLiftPauseSuppressionOnceAndHandOverTheOnceScript) {
@@ -273,7 +270,7 @@ TEST_F(FrameTreeAgentTest, ReloadsLiftPauseSuppressionOnceAndHandOverTheOnceScri
   // A child's commit leaves the reload and the once-scripts alone, but is reported.
   InProcessFrame* child = NewFrame("https", "b.example", root_);
   channel_.notifications.clear();
-  ASSERT_TRUE(agent_->ReloadRootFrame(true, Text("once()")).IsSuccess());
+  ASSERT_TRUE(agent_->ReloadRootFrame(true, ProtocolText("once()")).IsSuccess());
   EXPECT_EQ(reload_kinds_, (std::vector<int32_t>{2, 6}));
   agent_->OnLoaderCommitted(child, child->document());
   EXPECT_TRUE(agent_->reloading());
@@ -304,7 +301,8 @@ TEST_F(FrameTreeAgentTest, ProbesReportCommitsAndRunStoredScriptsInTheNewDocumen
   agent_->set_script_runner(nullptr);
   ASSERT_TRUE(agent_->Enable().IsSuccess());
   RefString id;
-  ASSERT_TRUE(agent_->AddStoredScript(Text("window.stored = document.URL;"), &id).IsSuccess());
+  ASSERT_TRUE(
+      agent_->AddStoredScript(ProtocolText("window.stored = document.URL;"), &id).IsSuccess());
   channel_.notifications.clear();
   root_->Navigate("https://a.example/next",
                   runtime_base::SecurityOrigin::Create("https", "a.example", 0));
@@ -343,7 +341,7 @@ TEST_F(FrameTreeAgentTest, FlagsNoticeAndMetrics) {
   EXPECT_TRUE(agent_->IsCaptureOn());
 
   EXPECT_EQ(Reply(R"({"id":3,"method":"FrameTree.setClientNotice"})"), R"({"id":3,"result":{}})");
-  ASSERT_TRUE(agent_->SetClientNotice(true, Text("watched")).IsSuccess());
+  ASSERT_TRUE(agent_->SetClientNotice(true, ProtocolText("watched")).IsSuccess());
   // Disable clears capture and the notice; a restored agent tells the client what is kept.
   ASSERT_TRUE(agent_->Disable().IsSuccess());
   EXPECT_FALSE(agent_->IsCaptureOn());
@@ -441,7 +439,7 @@ TEST_F(FrameTreeAgentTest, ResourceContentIsTextOrBase64) {
       {"sheet with its own text",
        [&] {
          InspectedResource r = Resource(kResourceKindStyleSheet, "s", &utf8);
-         r.decoded_text = Text("p{}");
+         r.decoded_text = ProtocolText("p{}");
          return r;
        }(),
        true, "p{}", false},
@@ -456,14 +454,14 @@ TEST_F(FrameTreeAgentTest, ResourceContentIsTextOrBase64) {
        [&] {
          InspectedResource r = Resource(kResourceKindScript, "s", nullptr);
          r.encoded_size = 4;
-         r.script_source = Text("go()");
+         r.script_source = ProtocolText("go()");
          return r;
        }(),
        true, "go()", false},
       {"document in its response's encoding",
        [&] {
          InspectedResource r = Resource(kResourceKindMainDocument, "d", &latin, "text/html");
-         r.text_encoding_name = Text("ISO-8859-1");
+         r.text_encoding_name = ProtocolText("ISO-8859-1");
          return r;
        }(),
        true, "caf\xC3\xA9", false},
@@ -499,9 +497,10 @@ TEST_F(FrameTreeAgentTest, ResourceContentIsTextOrBase64) {
   bool base64 = true;
   EXPECT_FALSE(GetCachedResourceContent(nullptr, &text, &base64));
   // A decoder-less type leaves the text null: the bytes go in Base64.
-  ASSERT_TRUE(DecodeResourceBytes(&png, Text("image/png"), RefString(), &text, &base64));
+  ASSERT_TRUE(DecodeResourceBytes(&png, ProtocolText("image/png"), RefString(), &text, &base64));
   EXPECT_TRUE(base64);
-  EXPECT_FALSE(DecodeResourceBytes(nullptr, Text("text/plain"), Text("UTF-8"), &text, &base64));
+  EXPECT_FALSE(DecodeResourceBytes(nullptr, ProtocolText("text/plain"), ProtocolText("UTF-8"),
+                                   &text, &base64));
   // Without bytes, text that does not convert is sent as its lenient UTF-8 form.
   EncodeTextContent(unpaired, nullptr, &text, &base64);
   EXPECT_EQ(RefStringToUtf8(text), "Ye+/vWI=");
@@ -582,11 +581,11 @@ TEST_F(FrameTreeAgentTest, HooksSendTheirNotifications) {
 
   // Kinds outside 1-3 are the alert kind, and the message is flushed out at once.
   const int flushes = channel_.flushes;
-  agent_->OnModalMessage(Text("sure?"), 7);
+  agent_->OnModalMessage(ProtocolText("sure?"), 7);
   EXPECT_TRUE(Contains(channel_.notifications.back(),
                        R"("params":{"messageText":"sure?","type":"alert"})"));
   EXPECT_EQ(channel_.flushes, flushes + 1);
-  agent_->OnModalMessage(Text("name?"), 2);
+  agent_->OnModalMessage(ProtocolText("name?"), 2);
   EXPECT_TRUE(Contains(channel_.notifications.back(), R"("type":"prompt")"));
 
   agent_->OnFrameSignal3(child);
@@ -685,8 +684,8 @@ TEST(ScriptDebuggerLineSearchTest, LinesAreNumberedAcrossLineBreakKinds) {
       {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaac", "(a*)*b", false, true, {}},
   };
   for (const auto& c : cases) {
-    std::vector<std::unique_ptr<ProtocolValue>> found =
-        ScriptDebugger::SearchTextLinesOf(Text(c.text), Text(c.query), c.case_sensitive, c.pattern);
+    std::vector<std::unique_ptr<ProtocolValue>> found = ScriptDebugger::SearchTextLinesOf(
+        ProtocolText(c.text), ProtocolText(c.query), c.case_sensitive, c.pattern);
     std::vector<int32_t> lines;
     for (const auto& match : found) {
       int32_t line = -1;

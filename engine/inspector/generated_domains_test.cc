@@ -31,8 +31,8 @@ std::string Num(double value) {
   out << value;
   return out.str();
 }
-std::string Str(const RefString& text) { return RefStringToUtf8(text); }
-std::string Opt(const std::optional<RefString>& v) { return v ? Str(*v) : "-"; }
+std::string Utf8Of(const RefString& text) { return RefStringToUtf8(text); }
+std::string Opt(const std::optional<RefString>& v) { return v ? Utf8Of(*v) : "-"; }
 std::string Opt(const std::optional<int32_t>& v) { return v ? std::to_string(*v) : "-"; }
 std::string Opt(const std::optional<double>& v) { return v ? Num(*v) : "-"; }
 std::string Opt(const std::optional<bool>& v) { return v ? (*v ? "true" : "false") : "-"; }
@@ -56,30 +56,30 @@ class Recorder {
 class BreakpointRecorder final : public DomBreakpointBackend, public Recorder {
  public:
   ResponseStatus SetNodeBreakpoint(int32_t node_id, const RefString& type) override {
-    return Record("SetNodeBreakpoint " + std::to_string(node_id) + " " + Str(type));
+    return Record("SetNodeBreakpoint " + std::to_string(node_id) + " " + Utf8Of(type));
   }
   ResponseStatus RemoveNodeBreakpoint(int32_t node_id, const RefString& type) override {
-    return Record("RemoveNodeBreakpoint " + std::to_string(node_id) + " " + Str(type));
+    return Record("RemoveNodeBreakpoint " + std::to_string(node_id) + " " + Utf8Of(type));
   }
   ResponseStatus SetListenerBreakpoint(const RefString& name,
                                        std::optional<RefString> target) override {
-    return Record("SetListenerBreakpoint " + Str(name) + " " + Opt(target));
+    return Record("SetListenerBreakpoint " + Utf8Of(name) + " " + Opt(target));
   }
   ResponseStatus RemoveListenerBreakpoint(const RefString& name,
                                           std::optional<RefString> target) override {
-    return Record("RemoveListenerBreakpoint " + Str(name) + " " + Opt(target));
+    return Record("RemoveListenerBreakpoint " + Utf8Of(name) + " " + Opt(target));
   }
   ResponseStatus SetProbeBreakpoint(const RefString& name) override {
-    return Record("SetProbeBreakpoint " + Str(name));
+    return Record("SetProbeBreakpoint " + Utf8Of(name));
   }
   ResponseStatus RemoveProbeBreakpoint(const RefString& name) override {
-    return Record("RemoveProbeBreakpoint " + Str(name));
+    return Record("RemoveProbeBreakpoint " + Utf8Of(name));
   }
   ResponseStatus SetRequestBreakpoint(const RefString& url) override {
-    return Record("SetRequestBreakpoint " + Str(url));
+    return Record("SetRequestBreakpoint " + Utf8Of(url));
   }
   ResponseStatus RemoveRequestBreakpoint(const RefString& url) override {
-    return Record("RemoveRequestBreakpoint " + Str(url));
+    return Record("RemoveRequestBreakpoint " + Utf8Of(url));
   }
   ResponseStatus ListEventListeners(
       const RefString& object_id, std::optional<int32_t> depth, std::optional<bool> pierce,
@@ -94,7 +94,7 @@ class BreakpointRecorder final : public DomBreakpointBackend, public Recorder {
       record->column = 9;
       (*out)->push_back(std::move(record));
     }
-    return Record("ListEventListeners " + Str(object_id) + " " + Opt(depth) + " " + Opt(pierce));
+    return Record("ListEventListeners " + Utf8Of(object_id) + " " + Opt(depth) + " " + Opt(pierce));
   }
   int listener_count = 0;
 };
@@ -105,10 +105,10 @@ class TouchRecorder final : public InputInjectionBackend, public Recorder {
       const RefString& type,
       std::unique_ptr<std::vector<std::unique_ptr<InputInjectionTouchPoint>>> points,
       std::optional<int32_t> modifiers, std::optional<double> timestamp) override {
-    std::string line = "InjectTouchEvent " + Str(type) + " [";
+    std::string line = "InjectTouchEvent " + Utf8Of(type) + " [";
     for (const auto& p : *points) {
-      line += "(" + Str(p->state) + " " + std::to_string(p->x) + " " + std::to_string(p->y) + " " +
-              Opt(p->extent_x) + " " + Opt(p->extent_y) + " " + Opt(p->angle) + " " +
+      line += "(" + Utf8Of(p->state) + " " + std::to_string(p->x) + " " + std::to_string(p->y) +
+              " " + Opt(p->extent_x) + " " + Opt(p->extent_y) + " " + Opt(p->angle) + " " +
               Opt(p->pressure) + " " + Opt(p->id) + ")";
     }
     return Record(line + "] " + Opt(modifiers) + " " + Opt(timestamp));
@@ -122,11 +122,11 @@ class LayerRecorder final : public CompositingLayerBackend, public Recorder {
   ResponseStatus ExplainCompositing(const RefString& layer_id,
                                     std::unique_ptr<std::vector<RefString>>* out) override {
     *out = std::make_unique<std::vector<RefString>>(reasons);
-    return Record("ExplainCompositing " + Str(layer_id));
+    return Record("ExplainCompositing " + Utf8Of(layer_id));
   }
   ResponseStatus CapturePicture(const RefString& layer_id, RefString* out) override {
     *out = MakeProtocolText("7");
-    return Record("CapturePicture " + Str(layer_id));
+    return Record("CapturePicture " + Utf8Of(layer_id));
   }
   ResponseStatus LoadPicture(
       std::unique_ptr<std::vector<std::unique_ptr<CompositingPictureTile>>> tiles,
@@ -134,11 +134,11 @@ class LayerRecorder final : public CompositingLayerBackend, public Recorder {
     *out = MakeProtocolText("8");
     std::string line = "LoadPicture [";
     for (const auto& t : *tiles)
-      line += "(" + Num(t->x) + " " + Num(t->y) + " " + Str(t->picture) + ")";
+      line += "(" + Num(t->x) + " " + Num(t->y) + " " + Utf8Of(t->picture) + ")";
     return Record(line + "]");
   }
   ResponseStatus ReleasePicture(const RefString& id) override {
-    return Record("ReleasePicture " + Str(id));
+    return Record("ReleasePicture " + Utf8Of(id));
   }
   ResponseStatus ProfilePicture(const RefString& id, std::optional<int32_t> repeat,
                                 std::optional<double> minimum,
@@ -146,14 +146,14 @@ class LayerRecorder final : public CompositingLayerBackend, public Recorder {
                                 std::unique_ptr<std::vector<std::vector<double>>>* out) override {
     *out = std::make_unique<std::vector<std::vector<double>>>(
         std::vector<std::vector<double>>{{1, 2.5}, {}});
-    return Record("ProfilePicture " + Str(id) + " " + Opt(repeat) + " " + Opt(minimum) + " " +
+    return Record("ProfilePicture " + Utf8Of(id) + " " + Opt(repeat) + " " + Opt(minimum) + " " +
                   Rect(clip.get()));
   }
   ResponseStatus RenderPicture(const RefString& id, std::optional<int32_t> start,
                                std::optional<int32_t> end, std::optional<double> scale,
                                RefString* out) override {
     *out = MakeProtocolText("data:,");
-    return Record("RenderPicture " + Str(id) + " " + Opt(start) + " " + Opt(end) + " " +
+    return Record("RenderPicture " + Utf8Of(id) + " " + Opt(start) + " " + Opt(end) + " " +
                   Opt(scale));
   }
   ResponseStatus ListPictureCommands(
@@ -162,7 +162,7 @@ class LayerRecorder final : public CompositingLayerBackend, public Recorder {
     *out = std::make_unique<std::vector<std::unique_ptr<ProtocolValue>>>();
     (*out)->push_back(ParseJsonValueFromText(MakeProtocolText(R"({"op":"draw"})")));
     (*out)->push_back(ParseJsonValueFromText(MakeProtocolText("3")));
-    return Record("ListPictureCommands " + Str(id));
+    return Record("ListPictureCommands " + Utf8Of(id));
   }
   std::vector<RefString> reasons;
 };
@@ -175,7 +175,7 @@ class MessageLogRecorder final : public MessageLogBackend, public Recorder {
   ResponseStatus StartViolationReports(
       std::unique_ptr<std::vector<std::unique_ptr<MessageLogViolationThreshold>>> config) override {
     std::string line = "StartViolationReports [";
-    for (const auto& t : *config) line += "(" + Str(t->name) + " " + Num(t->threshold) + ")";
+    for (const auto& t : *config) line += "(" + Utf8Of(t->name) + " " + Num(t->threshold) + ")";
     return Record(line + "]");
   }
   ResponseStatus StopViolationReports() override { return Record("StopViolationReports"); }
@@ -203,11 +203,13 @@ class ControlRecorder final : public AuxiliaryControlBackend, public Recorder {
   ResponseStatus SetFlagWithOptionalText(bool v, std::optional<RefString> text) override {
     return Record("SetFlagWithOptionalText " + Flag(v) + " " + Opt(text));
   }
-  ResponseStatus SetText(const RefString& text) override { return Record("SetText " + Str(text)); }
+  ResponseStatus SetText(const RefString& text) override {
+    return Record("SetText " + Utf8Of(text));
+  }
   ResponseStatus SetSecondNumber(double v) override { return Record("SetSecondNumber " + Num(v)); }
   ResponseStatus SetTextWithOptionalInteger(const RefString& text,
                                             std::optional<int32_t> count) override {
-    return Record("SetTextWithOptionalInteger " + Str(text) + " " + Opt(count));
+    return Record("SetTextWithOptionalInteger " + Utf8Of(text) + " " + Opt(count));
   }
   ResponseStatus SetOptionalComponentRecord(
       std::unique_ptr<NodeTreeComponentRecord> record) override {
@@ -343,10 +345,10 @@ TEST_F(GeneratedDomainsTest, ListenerRecordWritesHandlersAsEmbeddedJson) {
   record.script_id = MakeProtocolText("4");
   record.handler = MakeProtocolText(R"({"type":"function"})");
   record.backend_node_id = 17;
-  EXPECT_EQ(Str(record.ToJsonText()),
+  EXPECT_EQ(Utf8Of(record.ToJsonText()),
             R"({"type":"keyup","capture":false,"passive":false,"once":false,"scriptId":"4",)"
             R"("line":0,"column":0,"handler":{"type":"function"},"backendNodeId":17})");
-  EXPECT_EQ(Str(record.ToObject()->ToJsonText()), Str(record.ToJsonText()));
+  EXPECT_EQ(Utf8Of(record.ToObject()->ToJsonText()), Utf8Of(record.ToJsonText()));
 }
 
 TEST_F(GeneratedDomainsTest, TouchInjection) {
@@ -377,7 +379,7 @@ TEST_F(GeneratedDomainsTest, TouchInjection) {
   point.x = 5;
   point.y = 6;
   point.pressure = 1;
-  EXPECT_EQ(Str(point.ToJsonText()), R"({"state":"ended","x":5,"y":6,"pressure":1})");
+  EXPECT_EQ(Utf8Of(point.ToJsonText()), R"({"state":"ended","x":5,"y":6,"pressure":1})");
 }
 
 TEST_F(GeneratedDomainsTest, CompositingLayerCommands) {
@@ -429,7 +431,7 @@ TEST_F(GeneratedDomainsTest, CompositingLayerRecordsAndNotifications) {
   layer.width = 20.5;
   layer.height = 10;
   layer.repaint_count = 4;
-  EXPECT_EQ(Str(layer.ToJsonText()),
+  EXPECT_EQ(Utf8Of(layer.ToJsonText()),
             R"({"layerId":"5","offsetX":1,"offsetY":0,"width":20.5,"height":10,"repaintCount":4,)"
             R"("hasContent":false})");
   // A transformed layer carries its origin; regions write their rectangles as numbers.
@@ -447,7 +449,7 @@ TEST_F(GeneratedDomainsTest, CompositingLayerRecordsAndNotifications) {
   region->type = MakeProtocolText("wheel");
   layer.regions->push_back(std::move(region));
   EXPECT_EQ(
-      Str(layer.ToObject()->ToJsonText()),
+      Utf8Of(layer.ToObject()->ToJsonText()),
       R"({"layerId":"5","offsetX":1,"offsetY":0,"width":20.5,"height":10,)"
       R"("transform":[1,0,0,0,0,1,0,0,0,0,1,0,5,6,0,1],"originX":0.5,"originY":0,"originZ":2,)"
       R"("repaintCount":4,"hasContent":false,"hidden":true,)"
@@ -499,7 +501,7 @@ TEST_F(GeneratedDomainsTest, MessageLogRecords) {
   entry->level = MakeProtocolText("info");
   entry->text = MakeProtocolText("hi");
   entry->timestamp = 3;
-  EXPECT_EQ(Str(entry->ToJsonText()),
+  EXPECT_EQ(Utf8Of(entry->ToJsonText()),
             R"({"source":"other","level":"info","text":"hi","timestamp":3})");
   // The stack is embedded as the JSON it is; a line of 0 is written.
   entry->line = 0;
@@ -516,12 +518,12 @@ TEST_F(GeneratedDomainsTest, MessageLogRecords) {
   list[0]->name = MakeProtocolText("longTask");
   list[0]->threshold = 50;
   std::unique_ptr<ProtocolArray> written = MessageLogViolationThreshold::ToArray(list);
-  EXPECT_EQ(Str(written->ToJsonText()), R"([{"name":"longTask","threshold":50}])");
+  EXPECT_EQ(Utf8Of(written->ToJsonText()), R"([{"name":"longTask","threshold":50}])");
   ProtocolErrorCollector errors;
   auto read = MessageLogViolationThreshold::ParseArray(written.get(), &errors);
   ASSERT_NE(read, nullptr);
   ASSERT_EQ(read->size(), 1u);
-  EXPECT_EQ(Str((*read)[0]->name), "longTask");
+  EXPECT_EQ(Utf8Of((*read)[0]->name), "longTask");
 }
 
 TEST_F(GeneratedDomainsTest, ObjectCounters) {

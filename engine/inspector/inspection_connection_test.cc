@@ -43,7 +43,7 @@ struct Sent {
   std::string state;  // "<none>" for a null state
 };
 
-class RecordingClient : public InspectionConnectionClient {
+class RecordingConnectionClient : public InspectionConnectionClient {
  public:
   void SendMessage(int32_t connection_id, int32_t call_id, const RefString& message,
                    const RefString& state) override {
@@ -102,7 +102,7 @@ class InspectionConnectionTest : public ::testing::Test {
     return connection->DispatchProtocolMessage(MakeProtocolText(text));
   }
 
-  RecordingClient client_;
+  RecordingConnectionClient client_;
   InspectorClaimingNothing inspector_;
   InstrumentingAgents agents_;
   base::RefPtr<base::ManualClockTaskRunner> runner_ =

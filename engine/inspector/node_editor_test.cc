@@ -18,15 +18,10 @@
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 
 namespace engine {
 namespace {
-
-RefString Str(const char* text) {
-  RefString result;
-  MakeRefString(&result, text);
-  return result;
-}
 
 // A body holding <i id=a>, <b id=b> and <u id=c>, and an empty <div id=d>, with an editor over a
 // fresh history.

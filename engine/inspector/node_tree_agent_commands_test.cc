@@ -15,6 +15,7 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page/test/engine_page_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/inspector/edit_history.h"
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/inspection_probes.h"
@@ -28,11 +29,7 @@
 namespace engine {
 namespace {
 
-RefString Text(const std::string& text) { return MakeProtocolTextFromUtf8(text); }
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+RefString ProtocolText(const std::string& text) { return MakeProtocolTextFromUtf8(text); }
 
 // Keeps what the agent asks it to draw, as short texts.
 class RecordingHighlightClient : public NodeHighlightClient {
@@ -132,7 +129,7 @@ TEST_F(NodeTreeCommandsTest, RenamingMovesTheChildrenAndResendsThem) {
   const int32_t old_id = IdOf("old");
   ASSERT_NE(old_id, 0);
   int32_t new_id = 0;
-  ASSERT_TRUE(agent_->RenameElement(old_id, Text("section"), &new_id).IsSuccess());
+  ASSERT_TRUE(agent_->RenameElement(old_id, ProtocolText("section"), &new_id).IsSuccess());
   Element* renamed = static_cast<Element*>(ById("after")->previousSibling());
   ASSERT_NE(renamed, nullptr);
   EXPECT_EQ(RefStringToUtf8(renamed->localName().string()), "section");
@@ -150,7 +147,7 @@ TEST_F(NodeTreeCommandsTest, RenamingMovesTheChildrenAndResendsThem) {
       << last;
 
   // An invalid name fails with the exception's text and changes nothing.
-  ResponseStatus bad = agent_->RenameElement(new_id, Text("no good"), &new_id);
+  ResponseStatus bad = agent_->RenameElement(new_id, ProtocolText("no good"), &new_id);
   EXPECT_EQ(bad.code, -32000);
   EXPECT_TRUE(Contains(RefStringToUtf8(bad.message), "InvalidCharacterError"))
       << RefStringToUtf8(bad.message);
@@ -184,8 +181,9 @@ TEST_F(NodeTreeCommandsTest, AttributesFromText) {
     SCOPED_TRACE(c.text);
     Load("<span id=e c=3></span>");
     std::optional<RefString> name;
-    if (c.name.has_value()) name = Text(*c.name);
-    ASSERT_TRUE(agent_->ReplaceAttributesFromText(IdOf("e"), Text(c.text), name).IsSuccess());
+    if (c.name.has_value()) name = ProtocolText(*c.name);
+    ASSERT_TRUE(
+        agent_->ReplaceAttributesFromText(IdOf("e"), ProtocolText(c.text), name).IsSuccess());
     EXPECT_EQ(Attributes(ById("e")), c.after);
   }
 }
@@ -194,11 +192,12 @@ TEST_F(NodeTreeCommandsTest, TextValuesDeletionMarkupAndSingleAttributes) {
   Load("<p id=p title=t>words</p><div id=d></div>");
   Element* p = ById("p");
   const int32_t text_id = IdOf(p->firstChild());
-  EXPECT_EQ(agent_->SetTextValue(IdOf("p"), Text("x")).code, -32000);
-  ASSERT_TRUE(agent_->SetTextValue(text_id, Text("other")).IsSuccess());
+  EXPECT_EQ(agent_->SetTextValue(IdOf("p"), ProtocolText("x")).code, -32000);
+  ASSERT_TRUE(agent_->SetTextValue(text_id, ProtocolText("other")).IsSuccess());
   EXPECT_EQ(RefStringToUtf8(p->TextContent()), "other");
-  ASSERT_TRUE(agent_->SetAttribute(IdOf("p"), Text("lang"), Text("en")).IsSuccess());
-  ASSERT_TRUE(agent_->DeleteAttribute(IdOf("p"), Text("title")).IsSuccess());
+  ASSERT_TRUE(
+      agent_->SetAttribute(IdOf("p"), ProtocolText("lang"), ProtocolText("en")).IsSuccess());
+  ASSERT_TRUE(agent_->DeleteAttribute(IdOf("p"), ProtocolText("title")).IsSuccess());
   EXPECT_EQ(Attributes(p), (std::vector<std::string>{"id=p", "lang=en"}));
   RefString markup;
   ASSERT_TRUE(agent_->GetMarkup(IdOf("p"), &markup).IsSuccess());
@@ -208,7 +207,7 @@ TEST_F(NodeTreeCommandsTest, TextValuesDeletionMarkupAndSingleAttributes) {
   ASSERT_TRUE(agent_->DeleteNode(IdOf("d")).IsSuccess());
   EXPECT_EQ(ById("d"), nullptr);
   // Replacing by markup answers with the replacement sent to the client.
-  ASSERT_TRUE(agent_->ReplaceWithMarkup(IdOf("p"), Text("<p id=q>new</p>")).IsSuccess());
+  ASSERT_TRUE(agent_->ReplaceWithMarkup(IdOf("p"), ProtocolText("<p id=q>new</p>")).IsSuccess());
   ASSERT_NE(ById("q"), nullptr);
   EXPECT_NE(agent_->IdForNode(ById("q")), 0);
 }
@@ -237,10 +236,10 @@ TEST_F(NodeTreeCommandsTest, CopiesAndMoves) {
 TEST_F(NodeTreeCommandsTest, UndoStopsAtTheCheckpointAndRedoReplays) {
   Load("<p id=p></p>");
   const int32_t p = IdOf("p");
-  ASSERT_TRUE(agent_->SetAttribute(p, Text("a"), Text("1")).IsSuccess());
+  ASSERT_TRUE(agent_->SetAttribute(p, ProtocolText("a"), ProtocolText("1")).IsSuccess());
   ASSERT_TRUE(agent_->MarkEditCheckpoint().IsSuccess());
-  ASSERT_TRUE(agent_->SetAttribute(p, Text("b"), Text("2")).IsSuccess());
-  ASSERT_TRUE(agent_->SetAttribute(p, Text("c"), Text("3")).IsSuccess());
+  ASSERT_TRUE(agent_->SetAttribute(p, ProtocolText("b"), ProtocolText("2")).IsSuccess());
+  ASSERT_TRUE(agent_->SetAttribute(p, ProtocolText("c"), ProtocolText("3")).IsSuccess());
   ASSERT_TRUE(agent_->UndoEdit().IsSuccess());
   EXPECT_EQ(Attributes(ById("p")), (std::vector<std::string>{"id=p", "a=1"}));
   ASSERT_TRUE(agent_->RedoEdit().IsSuccess());
@@ -257,9 +256,9 @@ TEST_F(NodeTreeCommandsTest, EditsWhileDisabledAnswerNotEnabled) {
       agent_->UndoEdit(),
       agent_->RedoEdit(),
       agent_->MarkEditCheckpoint(),
-      agent_->ReplaceWithMarkup(0, Text("<p>x</p>")),
-      agent_->SetAttribute(1, Text("a"), Text("b")),
-      agent_->RenameElement(1, Text("a"), &out),
+      agent_->ReplaceWithMarkup(0, ProtocolText("<p>x</p>")),
+      agent_->SetAttribute(1, ProtocolText("a"), ProtocolText("b")),
+      agent_->RenameElement(1, ProtocolText("a"), &out),
       agent_->MoveNodeInto(1, 2, std::nullopt, &out),
   };
   for (const ResponseStatus& status : answers) {
@@ -271,7 +270,8 @@ TEST_F(NodeTreeCommandsTest, EditsWhileDisabledAnswerNotEnabled) {
 
 TEST_F(NodeTreeCommandsTest, WholeDocumentMarkupIsOneUndoableEdit) {
   Load("<p id=p>old</p>");
-  ASSERT_TRUE(agent_->ReplaceWithMarkup(0, Text("<p id=p>new</p><i id=i></i>")).IsSuccess());
+  ASSERT_TRUE(
+      agent_->ReplaceWithMarkup(0, ProtocolText("<p id=p>new</p><i id=i></i>")).IsSuccess());
   EXPECT_EQ(RefStringToUtf8(ById("p")->TextContent()), "new");
   ASSERT_NE(ById("i"), nullptr);
   ASSERT_TRUE(agent_->UndoEdit().IsSuccess());
@@ -284,7 +284,7 @@ TEST_F(NodeTreeCommandsTest, WholeDocumentMarkupOfAnXmlDocumentIsRefused) {
   Load("<root><leaf/></root>", "text/xml");
   ASSERT_FALSE(document()->IsHtmlDocument());
   Node* root = document()->documentElement();
-  ResponseStatus status = agent_->ReplaceWithMarkup(0, Text("<p>x</p>"));
+  ResponseStatus status = agent_->ReplaceWithMarkup(0, ProtocolText("<p>x</p>"));
   EXPECT_EQ(status.code, -32000);
   EXPECT_TRUE(Contains(RefStringToUtf8(status.message), "NotSupportedError"))
       << RefStringToUtf8(status.message);
@@ -297,7 +297,8 @@ TEST_F(NodeTreeCommandsTest, FocusAndFileInputs) {
   EXPECT_EQ(document()->focused_element(), ById("t"));
   EXPECT_EQ(agent_->FocusElement(IdOf("s")).code, -32000);
   auto paths = [] {
-    return std::make_unique<std::vector<RefString>>(std::vector<RefString>{Text("/tmp/a.txt")});
+    return std::make_unique<std::vector<RefString>>(
+        std::vector<RefString>{ProtocolText("/tmp/a.txt")});
   };
   EXPECT_EQ(agent_->SetFileInputPaths(IdOf("t"), paths()).code, -32000);
   EXPECT_EQ(agent_->SetFileInputPaths(IdOf("s"), paths()).code, -32000);
@@ -336,7 +337,8 @@ TEST_F(NodeTreeCommandsTest, SearchMatches) {
     SCOPED_TRACE(c.query);
     RefString search_id;
     int32_t count = -1;
-    ASSERT_TRUE(agent_->StartSearch(Text(c.query), std::nullopt, &search_id, &count).IsSuccess());
+    ASSERT_TRUE(
+        agent_->StartSearch(ProtocolText(c.query), std::nullopt, &search_id, &count).IsSuccess());
     ASSERT_EQ(count, static_cast<int32_t>(c.ids.size()));
     std::unique_ptr<std::vector<int32_t>> ids;
     ASSERT_TRUE(agent_->GetSearchMatches(search_id, 0, count, &ids).IsSuccess());
@@ -352,9 +354,9 @@ TEST_F(NodeTreeCommandsTest, SearchIdsAndRanges) {
   RefString first;
   RefString second;
   int32_t count = 0;
-  ASSERT_TRUE(agent_->StartSearch(Text("<p>"), std::nullopt, &first, &count).IsSuccess());
+  ASSERT_TRUE(agent_->StartSearch(ProtocolText("<p>"), std::nullopt, &first, &count).IsSuccess());
   ASSERT_EQ(count, 2);
-  ASSERT_TRUE(agent_->StartSearch(Text("<p>"), std::nullopt, &second, &count).IsSuccess());
+  ASSERT_TRUE(agent_->StartSearch(ProtocolText("<p>"), std::nullopt, &second, &count).IsSuccess());
   EXPECT_NE(RefStringToUtf8(first), RefStringToUtf8(second));
   std::unique_ptr<std::vector<int32_t>> ids;
   struct Range {
@@ -367,7 +369,7 @@ TEST_F(NodeTreeCommandsTest, SearchIdsAndRanges) {
     EXPECT_EQ(agent_->GetSearchMatches(first, r.from, r.to, &ids).IsSuccess(), r.ok);
   }
   EXPECT_TRUE(agent_->DropSearch(first).IsSuccess());
-  EXPECT_TRUE(agent_->DropSearch(Text("no such search")).IsSuccess());
+  EXPECT_TRUE(agent_->DropSearch(ProtocolText("no such search")).IsSuccess());
   EXPECT_EQ(agent_->GetSearchMatches(first, 0, 1, &ids).code, -32000);
   // A new tree drops every search.
   std::unique_ptr<NodeTreeNodeRecord> root;
@@ -378,19 +380,20 @@ TEST_F(NodeTreeCommandsTest, SearchIdsAndRanges) {
 TEST_F(NodeTreeCommandsTest, SelectorQueriesAndClassNames) {
   Load("<div id=d class='a b'><p class='b c'>x</p><p id=p2></p></div>");
   int32_t first = -1;
-  ASSERT_TRUE(agent_->FindFirstBySelector(IdOf("d"), Text("p"), &first).IsSuccess());
+  ASSERT_TRUE(agent_->FindFirstBySelector(IdOf("d"), ProtocolText("p"), &first).IsSuccess());
   EXPECT_EQ(first, agent_->IdForNode(ById("d")->firstChild()));
-  ASSERT_TRUE(agent_->FindFirstBySelector(IdOf("d"), Text("table"), &first).IsSuccess());
+  ASSERT_TRUE(agent_->FindFirstBySelector(IdOf("d"), ProtocolText("table"), &first).IsSuccess());
   EXPECT_EQ(first, 0);
   std::unique_ptr<std::vector<int32_t>> all;
-  ASSERT_TRUE(agent_->FindAllBySelector(IdOf("d"), Text("p"), &all).IsSuccess());
+  ASSERT_TRUE(agent_->FindAllBySelector(IdOf("d"), ProtocolText("p"), &all).IsSuccess());
   EXPECT_EQ(*all, (std::vector<int32_t>{agent_->IdForNode(ById("d")->firstChild()),
                                         agent_->IdForNode(ById("p2"))}));
-  EXPECT_EQ(agent_->FindAllBySelector(IdOf("d"), Text("p["), &all).code, -32000);
-  EXPECT_EQ(
-      agent_->FindFirstBySelector(IdOf(ById("d")->firstChild()->firstChild()), Text("p"), &first)
-          .code,
-      -32000);
+  EXPECT_EQ(agent_->FindAllBySelector(IdOf("d"), ProtocolText("p["), &all).code, -32000);
+  EXPECT_EQ(agent_
+                ->FindFirstBySelector(IdOf(ById("d")->firstChild()->firstChild()),
+                                      ProtocolText("p"), &first)
+                .code,
+            -32000);
   std::unique_ptr<std::vector<RefString>> names;
   ASSERT_TRUE(agent_->ListSubtreeClassNames(IdOf("d"), &names).IsSuccess());
   std::vector<std::string> texts;
@@ -403,13 +406,13 @@ TEST_F(NodeTreeCommandsTest, PathsAndStableIds) {
   Load("<p id=a></p><p id=b></p>");
   // html is child 0 of the document (the doctype-less page), body child 1 of html.
   int32_t id = 0;
-  ASSERT_TRUE(agent_->NodeForPath(Text("0,HTML,1,BODY,1,P"), &id).IsSuccess());
+  ASSERT_TRUE(agent_->NodeForPath(ProtocolText("0,HTML,1,BODY,1,P"), &id).IsSuccess());
   EXPECT_EQ(id, agent_->IdForNode(ById("b")));
   // A step equal to the visible child count, a wrong name, an unknown token.
   for (const char* path :
        {"0,HTML,1,BODY,2,P", "0,HTML,1,HEAD", "0,HTML,shadow,#document-fragment"}) {
     SCOPED_TRACE(path);
-    EXPECT_EQ(agent_->NodeForPath(Text(path), &id).code, -32000);
+    EXPECT_EQ(agent_->NodeForPath(ProtocolText(path), &id).code, -32000);
   }
 
   // A node of a document with no frame (as of another page) gives 0, as does an unknown id.
@@ -456,7 +459,7 @@ TEST_F(NodeTreeCommandsTest, PointsAndLayoutBoundaries) {
 TEST_F(NodeTreeCommandsTest, ScriptObjectsOfNodes) {
   Load("<p id=p></p><p id=q></p>");
   RefString record;
-  ASSERT_TRUE(agent_->ScriptObjectForNode(IdOf("p"), Text("group"), &record).IsSuccess());
+  ASSERT_TRUE(agent_->ScriptObjectForNode(IdOf("p"), ProtocolText("group"), &record).IsSuccess());
   const std::string text = RefStringToUtf8(record);
   const std::string key = "\"objectId\":\"";
   const size_t start = text.find(key);
@@ -464,23 +467,23 @@ TEST_F(NodeTreeCommandsTest, ScriptObjectsOfNodes) {
   const std::string object_id =
       text.substr(start + key.size(), text.find('"', start + key.size()) - start - key.size());
   int32_t id = 0;
-  ASSERT_TRUE(agent_->NodeForScriptObject(Text(object_id), &id).IsSuccess());
+  ASSERT_TRUE(agent_->NodeForScriptObject(ProtocolText(object_id), &id).IsSuccess());
   EXPECT_EQ(id, agent_->IdForNode(ById("p")));
   ASSERT_TRUE(agent_
                   ->HighlightNodeArea(std::make_unique<NodeTreeHighlightRecord>(), std::nullopt,
-                                      std::nullopt, Text(object_id))
+                                      std::nullopt, ProtocolText(object_id))
                   .IsSuccess());
   ASSERT_EQ(highlights_.nodes.size(), 1u);
   EXPECT_EQ(highlights_.nodes[0], ById("p"));
 
-  ResponseStatus unknown = agent_->NodeForScriptObject(Text("object.0"), &id);
+  ResponseStatus unknown = agent_->NodeForScriptObject(ProtocolText("object.0"), &id);
   EXPECT_EQ(unknown.code, -32000);
   EXPECT_EQ(RefStringToUtf8(unknown.message), "no script object has that id");
   EXPECT_EQ(agent_->ScriptObjectForNode(0, std::nullopt, &record).code, -32000);
   EXPECT_TRUE(agent_->MarkInspectedNode(IdOf("q")).IsSuccess());
   // Without a debugger nothing reaches script objects.
   agent_->SetScriptDebugger(nullptr);
-  EXPECT_EQ(agent_->NodeForScriptObject(Text(object_id), &id).code, -32000);
+  EXPECT_EQ(agent_->NodeForScriptObject(ProtocolText(object_id), &id).code, -32000);
   EXPECT_EQ(agent_->MarkInspectedNode(IdOf("q")).code, -32000);
 }
 
@@ -541,7 +544,7 @@ TEST_F(NodeTreeCommandsTest, NodeAreasAndFrameOwners) {
     record->content_color->b = 9;
     record->margin_color = std::make_unique<NodeTreeComponentRecord>();
     record->margin_color->a = 0.0;
-    record->selector_list = Text("p");
+    record->selector_list = ProtocolText("p");
     return record;
   };
   // The node id wins over the stable id.
@@ -574,8 +577,8 @@ TEST_F(NodeTreeCommandsTest, NodeAreasAndFrameOwners) {
   EXPECT_EQ(highlights_.nodes.size(), 2u);
 
   // A frame id of no frame of this page succeeds and draws nothing.
-  EXPECT_TRUE(agent_->HighlightFrameOwner(Text("1.999999"), nullptr, nullptr).IsSuccess());
-  EXPECT_TRUE(agent_->HighlightFrameOwner(Text("junk"), nullptr, nullptr).IsSuccess());
+  EXPECT_TRUE(agent_->HighlightFrameOwner(ProtocolText("1.999999"), nullptr, nullptr).IsSuccess());
+  EXPECT_TRUE(agent_->HighlightFrameOwner(ProtocolText("junk"), nullptr, nullptr).IsSuccess());
   EXPECT_EQ(highlights_.nodes.size(), 2u);
 }
 
@@ -592,17 +595,18 @@ TEST_F(NodeTreeCommandsTest, FrameOwnerHighlight) {
 TEST_F(NodeTreeCommandsTest, PickModes) {
   Load("<p></p>");
   // Off needs no description; picking does, and binds the tree first.
-  EXPECT_TRUE(agent_->SetPickMode(Text("off"), nullptr).IsSuccess());
+  EXPECT_TRUE(agent_->SetPickMode(ProtocolText("off"), nullptr).IsSuccess());
   std::unique_ptr<NodeTreeNodeRecord> root;
   ASSERT_TRUE(agent_->Disable().IsSuccess());
   ASSERT_TRUE(agent_->Enable().IsSuccess());
   EXPECT_EQ(agent_->IdForNode(document()), 0);
-  EXPECT_EQ(agent_->SetPickMode(Text("pick"), nullptr).code, -32000);
+  EXPECT_EQ(agent_->SetPickMode(ProtocolText("pick"), nullptr).code, -32000);
   EXPECT_NE(agent_->IdForNode(document()), 0);
   EXPECT_TRUE(
-      agent_->SetPickMode(Text("pick-built-in"), std::make_unique<NodeTreeHighlightRecord>())
+      agent_
+          ->SetPickMode(ProtocolText("pick-built-in"), std::make_unique<NodeTreeHighlightRecord>())
           .IsSuccess());
-  ResponseStatus unknown = agent_->SetPickMode(Text("sideways"), nullptr);
+  ResponseStatus unknown = agent_->SetPickMode(ProtocolText("sideways"), nullptr);
   EXPECT_EQ(unknown.code, -32000);
   EXPECT_TRUE(Contains(RefStringToUtf8(unknown.message), "sideways"));
   ASSERT_TRUE(agent_->Disable().IsSuccess());

@@ -21,6 +21,7 @@
 #include "engine/frame/page/test/engine_page_test_fixture.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/inspection_probes.h"
 #include "engine/inspector/page_inspection_session.h"
@@ -81,10 +82,6 @@ class NodeTreeAgentTest : public FrameTest {
   std::unique_ptr<NodeTreeAgent> agent_;
   int next_call_ = 0;
 };
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 TEST_F(NodeTreeAgentTest, IdsStartAtOneAndContinueAfterDisableAndANewTree) {
   std::unique_ptr<NodeTreeNodeRecord> root = Root();

@@ -6,16 +6,11 @@
 #include <vector>
 
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "runtime_base/strings/string_storage.h"
 
 namespace engine {
 namespace {
-
-RefString Text(const char* text) {
-  RefString s;
-  MakeRefString(&s, text);
-  return s;
-}
 
 RefString Text16(uint32_t length) {
   std::u16string chars(length, u'\u00e9');
@@ -23,20 +18,20 @@ RefString Text16(uint32_t length) {
   return RefString::Adopt(runtime_base::MakeStringRecord16(chars.data(), length));
 }
 
-RefString Chars(size_t n) { return Text(std::string(n, 'x').c_str()); }
+RefString Chars(size_t n) { return Str(std::string(n, 'x').c_str()); }
 
 class ResourceTrafficStoreTest : public ::testing::Test {
  protected:
   ResourceTrafficStoreEntry* Add(const char* id, const char* loader = "1.1") {
     auto entry = ResourceTrafficStoreEntry::Allocate();
-    entry->request_id = Text(id);
-    entry->loader_id = Text(loader);
+    entry->request_id = Str(id);
+    entry->loader_id = Str(loader);
     store_.AddEntry(entry);
     return entry.get();
   }
   void AddBytes(const char* id, size_t n) {
     std::vector<uint8_t> bytes(n, 'b');
-    store_.AddData(Text(id), bytes.data(), bytes.size());
+    store_.AddData(Str(id), bytes.data(), bytes.size());
   }
 
   ResourceTrafficStore store_;
@@ -46,10 +41,10 @@ TEST_F(ResourceTrafficStoreTest, PerResourceLimitRefusesContentButPurgesOnData) 
   store_.SetLimits(1000, 50);
   ResourceTrafficStoreEntry* a = Add("a");
   // Content over the limit is refused; the entry stays open for a shorter text.
-  store_.SetContent(Text("a"), Chars(51), false);
+  store_.SetContent(Str("a"), Chars(51), false);
   EXPECT_TRUE(a->content.IsNull());
   EXPECT_FALSE(a->purged);
-  store_.SetContent(Text("a"), Chars(50), false);
+  store_.SetContent(Str("a"), Chars(50), false);
   EXPECT_EQ(a->content.Length(), 50u);
   EXPECT_EQ(store_.current_total(), 50u);
 
@@ -60,7 +55,7 @@ TEST_F(ResourceTrafficStoreTest, PerResourceLimitRefusesContentButPurgesOnData) 
   EXPECT_TRUE(b->purged);
   EXPECT_EQ(b->data, nullptr);
   AddBytes("b", 1);
-  store_.SetContent(Text("b"), Chars(1), false);
+  store_.SetContent(Str("b"), Chars(1), false);
   EXPECT_EQ(b->data, nullptr);
   EXPECT_TRUE(b->content.IsNull());
   EXPECT_EQ(store_.current_total(), 50u);
@@ -71,7 +66,7 @@ TEST_F(ResourceTrafficStoreTest, SixteenBitTextCountsTwoBytesPerCharacter) {
   Add("a");
   RefString text = Text16(7);
   ASSERT_FALSE(text.Is8Bit());
-  store_.SetContent(Text("a"), text, false);
+  store_.SetContent(Str("a"), text, false);
   EXPECT_EQ(store_.current_total(), 14u);
 }
 
@@ -95,8 +90,8 @@ TEST_F(ResourceTrafficStoreTest, ChunksOfOneRequestTakeOneQueuePlace) {
   store_.SetLimits(1000, 1000);
   ResourceTrafficStoreEntry* a = Add("a");
   for (int i = 0; i < 40; ++i) AddBytes("a", 5);
-  store_.SetContent(Text("a"), Chars(10), false);
-  store_.SetContent(Text("a"), Chars(12), false);
+  store_.SetContent(Str("a"), Chars(10), false);
+  store_.SetContent(Str("a"), Chars(12), false);
   EXPECT_EQ(store_.queue().size(), 1u);
   // Content set beside the buffer counts too; replacing it drops both.
   EXPECT_EQ(a->data, nullptr);
@@ -111,7 +106,7 @@ TEST_F(ResourceTrafficStoreTest, DataThenContentIsFreedWhole) {
     std::string id = "r" + std::to_string(round);
     ResourceTrafficStoreEntry* entry = Add(id.c_str());
     AddBytes(id.c_str(), 30);
-    store_.SetContent(Text(id.c_str()), Chars(20), false);
+    store_.SetContent(Str(id.c_str()), Chars(20), false);
     EXPECT_EQ(entry->content.Length(), 20u) << round;
     EXPECT_EQ(store_.current_total(), round == 0 ? 50u : 100u) << round;
   }
@@ -153,7 +148,7 @@ TEST_F(ResourceTrafficStoreTest, ClearKeepsOneLoadersEntriesUncounted) {
   store_.SetLimits(100, 100);
   store_.Clear(RefString());  // no entries: nothing changes
   store_.AdjustTotal(7);
-  store_.Clear(Text("1.1"));
+  store_.Clear(Str("1.1"));
   EXPECT_EQ(store_.current_total(), 7u);
   store_.AdjustTotal(-7);
 
@@ -161,17 +156,17 @@ TEST_F(ResourceTrafficStoreTest, ClearKeepsOneLoadersEntriesUncounted) {
   Add("b", "1.2");
   AddBytes("a", 10);
   AddBytes("b", 10);
-  store_.AddAlias(Text("x"), Text("a"));
-  store_.Clear(Text("1.1"));
+  store_.AddAlias(Str("x"), Str("a"));
+  store_.Clear(Str("1.1"));
   EXPECT_EQ(store_.AllEntries().size(), 1u);
-  EXPECT_EQ(store_.Find(Text("a")), kept);
+  EXPECT_EQ(store_.Find(Str("a")), kept);
   EXPECT_EQ(kept->data->size(), 10u);
   EXPECT_EQ(store_.current_total(), 0u);
   EXPECT_EQ(store_.queue().capacity(), 0u);
   // Its uncounted bytes do not come off the total of others.
   ResourceTrafficStoreEntry* c = Add("c", "1.1");
   AddBytes("c", 10);
-  store_.SetContent(Text("a"), Chars(5), false);
+  store_.SetContent(Str("a"), Chars(5), false);
   EXPECT_EQ(store_.current_total(), 15u);
   EXPECT_EQ(c->data->size(), 10u);
 }
@@ -180,34 +175,34 @@ TEST_F(ResourceTrafficStoreTest, RecordedRequestsFollowAliasesEvenInACycle) {
   store_.SetLimits(100, 100);
   ResourceTrafficStoreEntry* a = Add("a");
   auto request = RecordedRequest::Allocate();
-  request->method = Text("POST");
-  store_.SetRecordedRequest(Text("a"), request);
+  request->method = Str("POST");
+  store_.SetRecordedRequest(Str("a"), request);
   EXPECT_EQ(a->recorded_request, request);
 
-  store_.AddAlias(Text("b"), Text("a"));
-  store_.AddAlias(Text("c"), Text("b"));
-  EXPECT_EQ(store_.RecordedRequestFor(Text("c")), request);
-  EXPECT_EQ(store_.RecordedRequestFor(Text("zz")), nullptr);
+  store_.AddAlias(Str("b"), Str("a"));
+  store_.AddAlias(Str("c"), Str("b"));
+  EXPECT_EQ(store_.RecordedRequestFor(Str("c")), request);
+  EXPECT_EQ(store_.RecordedRequestFor(Str("zz")), nullptr);
   EXPECT_EQ(store_.RecordedRequestFor(RefString()), nullptr);
 
   // An id without an entry hands the request to every alias source naming it, and only those.
   ResourceTrafficStoreEntry* p = Add("p");
   ResourceTrafficStoreEntry* q = Add("q");
   ResourceTrafficStoreEntry* other = Add("other");
-  store_.AddAlias(Text("p"), Text("gone"));
-  store_.AddAlias(Text("q"), Text("gone"));
-  store_.AddAlias(Text("other"), Text("elsewhere"));
+  store_.AddAlias(Str("p"), Str("gone"));
+  store_.AddAlias(Str("q"), Str("gone"));
+  store_.AddAlias(Str("other"), Str("elsewhere"));
   auto second = RecordedRequest::Allocate();
-  store_.SetRecordedRequest(Text("gone"), second);
+  store_.SetRecordedRequest(Str("gone"), second);
   EXPECT_EQ(p->recorded_request, second);
   EXPECT_EQ(q->recorded_request, second);
   EXPECT_EQ(other->recorded_request, nullptr);
 
   // A cycle of aliases ends.
-  store_.AddAlias(Text("m"), Text("n"));
-  store_.AddAlias(Text("n"), Text("m"));
-  EXPECT_EQ(store_.RecordedRequestFor(Text("m")), nullptr);
-  store_.SetRecordedRequest(Text("m"), second);
+  store_.AddAlias(Str("m"), Str("n"));
+  store_.AddAlias(Str("n"), Str("m"));
+  EXPECT_EQ(store_.RecordedRequestFor(Str("m")), nullptr);
+  store_.SetRecordedRequest(Str("m"), second);
 }
 
 TEST_F(ResourceTrafficStoreTest, DecodesStoredBytesByType) {
@@ -230,9 +225,9 @@ TEST_F(ResourceTrafficStoreTest, DecodesStoredBytesByType) {
   store_.SetLimits(1000, 1000);
   for (const Case& c : cases) {
     ResourceTrafficStoreEntry* e = Add("a");
-    e->mime_type = Text(c.mime);
-    e->text_encoding_name = Text(c.encoding);
-    store_.AddData(Text("a"), reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size());
+    e->mime_type = Str(c.mime);
+    e->text_encoding_name = Str(c.encoding);
+    store_.AddData(Str("a"), reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size());
     int64_t change = e->DecodeDataToContent();
     EXPECT_EQ(RefStringToUtf8(e->content), c.content) << c.mime;
     EXPECT_EQ(e->base64, c.base64) << c.mime;
@@ -256,11 +251,11 @@ TEST_F(ResourceTrafficStoreTest, ApplyResponseTypesADownloadedBody) {
   for (const Case& c : cases) {
     ResourceTrafficStoreEntry* e = Add("a");
     ResourceTrafficResponseFacts facts;
-    facts.mime_type = Text(c.mime);
+    facts.mime_type = Str(c.mime);
     facts.http_status = 200;
     facts.downloaded_file_path = "/tmp/body";
     if (c.header != nullptr) facts.headers["content-type"] = c.header;
-    store_.ApplyResponse(Text("a"), Text("4.1"), facts);
+    store_.ApplyResponse(Str("a"), Str("4.1"), facts);
     EXPECT_EQ(RefStringToUtf8(e->frame_id), "4.1");
     EXPECT_EQ(e->http_status, 200);
     ASSERT_NE(e->download_handle, nullptr);
@@ -269,7 +264,7 @@ TEST_F(ResourceTrafficStoreTest, ApplyResponseTypesADownloadedBody) {
     EXPECT_EQ(e->download_handle->blob->data().items[0].path, "/tmp/body");
   }
   ResourceTrafficStoreEntry* plain = Add("b");
-  store_.ApplyResponse(Text("b"), Text("4.1"), ResourceTrafficResponseFacts{});
+  store_.ApplyResponse(Str("b"), Str("4.1"), ResourceTrafficResponseFacts{});
   EXPECT_EQ(plain->download_handle, nullptr);
 }
 

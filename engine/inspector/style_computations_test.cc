@@ -15,16 +15,11 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page/test/engine_page_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/inspector/node_tree_bindings.h"
 
 namespace engine {
 namespace {
-
-RefString Text(const std::string& text) {
-  RefString out;
-  MakeRefStringFromUtf8(&out, text.data(), text.size());
-  return out;
-}
 
 TEST(StyleComputationsTest, PseudoClassNamesAreMatchedExactly) {
   struct Case {
@@ -40,7 +35,7 @@ TEST(StyleComputationsTest, PseudoClassNamesAreMatchedExactly) {
   };
   for (const Case& c : cases) {
     auto names = std::make_unique<std::vector<RefString>>();
-    for (const std::string& name : c.names) names->push_back(Text(name));
+    for (const std::string& name : c.names) names->push_back(FromUtf8(name));
     EXPECT_EQ(ParsePseudoClassNames(std::move(names)), c.flags) << c.names.size();
   }
   EXPECT_EQ(ParsePseudoClassNames(nullptr), 0u);
@@ -69,7 +64,7 @@ uint32_t ReferenceWangHash(uint64_t key) {
 }
 
 TEST(StyleComputationsTest, StringListHashFoldsEachStoredHash) {
-  std::vector<RefString> list = {Text("red"), Text("10px"), Text("")};
+  std::vector<RefString> list = {FromUtf8("red"), FromUtf8("10px"), FromUtf8("")};
   uint32_t expected = ReferenceWangHash(list.size());
   for (const RefString& text : list) {
     const uint64_t s = runtime_base::RecordHash(text.record());
@@ -81,11 +76,11 @@ TEST(StyleComputationsTest, StringListHashFoldsEachStoredHash) {
   EXPECT_EQ(StringListHash(list), expected);
   EXPECT_EQ(StringListHash({}), ReferenceWangHash(0));
   // Order matters to the hash; equality is position by position.
-  std::vector<RefString> swapped = {Text("10px"), Text("red"), Text("")};
+  std::vector<RefString> swapped = {FromUtf8("10px"), FromUtf8("red"), FromUtf8("")};
   EXPECT_NE(StringListHash(list), StringListHash(swapped));
-  EXPECT_TRUE(StringListEqual(list, {Text("red"), Text("10px"), Text("")}));
+  EXPECT_TRUE(StringListEqual(list, {FromUtf8("red"), FromUtf8("10px"), FromUtf8("")}));
   EXPECT_FALSE(StringListEqual(list, swapped));
-  EXPECT_FALSE(StringListEqual(list, {Text("red"), Text("10px")}));
+  EXPECT_FALSE(StringListEqual(list, {FromUtf8("red"), FromUtf8("10px")}));
 }
 
 TEST(StyleComputationsTest, CentreHalvesRoundTowardZero) {
@@ -213,13 +208,15 @@ TEST_F(BackdropTest, ColoursBehindAnElement) {
 TEST_F(EnginePageTest, ShorthandValueAfterOneLonghandChanges) {
   Commit("<p>x</p>");
   Document& document = *MainInProcessFrame()->document();
-  EXPECT_EQ(RefStringToUtf8(ComputeShorthandValueAfterChange(
-                document, Text("margin"), Text("1px 2px"), Text("margin-top"), Text("5px"))),
+  EXPECT_EQ(RefStringToUtf8(
+                ComputeShorthandValueAfterChange(document, FromUtf8("margin"), FromUtf8("1px 2px"),
+                                                 FromUtf8("margin-top"), FromUtf8("5px"))),
             "5px 2px 1px");
   // A value that does not parse changes nothing.
-  EXPECT_EQ(RefStringToUtf8(ComputeShorthandValueAfterChange(
-                document, Text("margin"), Text("1px"), Text("margin-top"), Text("}{"))),
-            "1px");
+  EXPECT_EQ(
+      RefStringToUtf8(ComputeShorthandValueAfterChange(
+          document, FromUtf8("margin"), FromUtf8("1px"), FromUtf8("margin-top"), FromUtf8("}{"))),
+      "1px");
 }
 
 }  // namespace

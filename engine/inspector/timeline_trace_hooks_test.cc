@@ -16,15 +16,12 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/inspector/protocol_agent.h"
 #include "engine/inspector/resource_traffic_objects.h"
 
 namespace engine {
 namespace {
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 std::vector<std::string> Lines(const std::string& all) {
   std::vector<std::string> lines;

@@ -15,6 +15,7 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/protocol_json_reader.h"
 #include "engine/inspector/protocol_router.h"
@@ -23,10 +24,6 @@
 
 namespace engine {
 namespace {
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 class RecordingCaptureClient final : public TraceCaptureClient {
  public:

@@ -21,6 +21,7 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/inspector/protocol_value.h"
 #include "engine/inspector/resource_traffic_objects.h"
 
@@ -76,10 +77,6 @@ std::string SortedList(const std::string& list) {
     at = end + 1;
   }
   return Sorted(keys);
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
 }
 
 class TraceEventArgsTest : public FrameTest {

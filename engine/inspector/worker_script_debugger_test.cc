@@ -7,15 +7,10 @@
 #include <vector>
 
 #include "engine/bindings/core/test/binding_test_fixture.h"
+#include "engine/heap/test/test_strings.h"
 
 namespace engine {
 namespace {
-
-RefString Text(const char* text) {
-  RefString made;
-  MakeRefString(&made, text);
-  return made;
-}
 
 class TestWorker : public WorkerDebuggerTarget {
  public:
@@ -32,7 +27,7 @@ class TestWorker : public WorkerDebuggerTarget {
                             std::unique_ptr<ScriptSourceLocation> location) override {
     messages.push_back(Message{source, level, TextOf(message), std::move(location)});
   }
-  RefString GlobalScopeUrl() const override { return Text("https://app.test/worker.js"); }
+  RefString GlobalScopeUrl() const override { return Str("https://app.test/worker.js"); }
   ScriptContextState* MainWorldScriptState() const override { return state_; }
   void RunPausedDebuggerLoop() override { ++loops_run; }
   void set_paused_in_debugger(bool paused) override { this->paused = paused; }
@@ -117,13 +112,13 @@ TEST_F(WorkerScriptDebuggerTest, UncaughtErrorsReachTheConsoleAndTheInspector) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.reported);
     WorkerErrorReport report;
-    report.unsanitized_message = Text(test.unsanitized);
-    report.sanitized_message = Text(test.sanitized);
+    report.unsanitized_message = Str(test.unsanitized);
+    report.sanitized_message = Str(test.sanitized);
     auto trace = std::make_unique<ScriptStackTrace>();
     trace->AddFrame(
-        ScriptStackTrace::Frame{Text("f"), Text("https://app.test/w.js"), Text("4"), 12, 5});
+        ScriptStackTrace::Frame{Str("f"), Str("https://app.test/w.js"), Str("4"), 12, 5});
     report.location =
-        ScriptSourceLocation::Create(Text("https://app.test/w.js"), 12, 5, std::move(trace), 4);
+        ScriptSourceLocation::Create(Str("https://app.test/w.js"), 12, 5, std::move(trace), 4);
     debugger_.ExceptionThrown(&worker, std::move(report));
     ASSERT_FALSE(worker.messages.empty());
     const TestWorker::Message& message = worker.messages.back();
@@ -140,7 +135,7 @@ TEST_F(WorkerScriptDebuggerTest, UncaughtErrorsReachTheConsoleAndTheInspector) {
   // Without a script state only the console hears of it.
   TestWorker stateless(4, nullptr);
   WorkerErrorReport report;
-  report.sanitized_message = Text("Script error.");
+  report.sanitized_message = Str("Script error.");
   debugger_.ExceptionThrown(&stateless, std::move(report));
   EXPECT_EQ(stateless.messages.size(), 1u);
   EXPECT_EQ(inspector_.exceptions.size(), 2u);
@@ -174,7 +169,7 @@ TEST_F(WorkerScriptDebuggerTest, ConsoleMessagesArriveAtTheWorkersLevels) {
 
   // A given trace is copied, and 16-bit texts arrive whole.
   ScriptStackTrace trace;
-  trace.AddFrame(ScriptStackTrace::Frame{Text("g"), Text("u"), Text("1"), 1, 1});
+  trace.AddFrame(ScriptStackTrace::Frame{Str("g"), Str("u"), Str("1"), 1, 1});
   const char16_t wide[] = u"caf\u00e9 \u2603";
   debugger_.ConsoleApiMessage(5, 8, InspectorStringView{false, 6, wide}, View(""), 0, 0, &trace);
   const TestWorker::Message& last = worker.messages.back();

@@ -16,6 +16,7 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/inspection_probes.h"
 #include "engine/inspector/protocol_json_reader.h"
@@ -24,10 +25,6 @@
 
 namespace engine {
 namespace {
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 int Count(const std::vector<std::string>& texts, const std::string& part) {
   int count = 0;
@@ -48,12 +45,12 @@ class RecordingQueue final : public WorkerDebuggerQueue {
 };
 
 // A worker that starts running when the test says and ends with the test.
-class TestWorker {
+class SessionTestWorker {
  public:
-  TestWorker(const char* id, Document* document)
+  SessionTestWorker(const char* id, Document* document)
       : proxy_(MakeProtocolText(id), MakeProtocolText("https://a.example/worker.js"), document,
                &queue_) {}
-  ~TestWorker() { End(); }
+  ~SessionTestWorker() { End(); }
   bool Start() {
     started_ = true;
     bool held = proxy_.AnnounceStart();
@@ -125,8 +122,8 @@ class WorkerSessionAgentTest : public FrameTest {
 };
 
 TEST_F(WorkerSessionAgentTest, EnablingTwiceReportsThePagesWorkersOnce) {
-  TestWorker mine("w1", root_->document());
-  TestWorker foreign("w2", other_->document());
+  SessionTestWorker mine("w1", root_->document());
+  SessionTestWorker foreign("w2", other_->document());
   EXPECT_FALSE(mine.Start());
   EXPECT_FALSE(foreign.Start());
   EXPECT_TRUE(channel_.notifications.empty());
@@ -144,12 +141,12 @@ TEST_F(WorkerSessionAgentTest, EnablingTwiceReportsThePagesWorkersOnce) {
   // A second enable changes only the hold flag.
   EXPECT_TRUE(Contains(SetEnabled(true, true), R"("result":{})"));
   EXPECT_EQ(channel_.notifications.size(), 1u);
-  TestWorker held("w3", root_->document());
+  SessionTestWorker held("w3", root_->document());
   EXPECT_TRUE(held.Start());
   ASSERT_EQ(channel_.notifications.size(), 2u);
   EXPECT_TRUE(Contains(channel_.notifications[1], R"("held":true)"));
   // A worker of another page is neither held nor reported.
-  TestWorker elsewhere("w4", other_->document());
+  SessionTestWorker elsewhere("w4", other_->document());
   EXPECT_FALSE(elsewhere.Start());
   EXPECT_EQ(channel_.notifications.size(), 2u);
 
@@ -157,15 +154,15 @@ TEST_F(WorkerSessionAgentTest, EnablingTwiceReportsThePagesWorkersOnce) {
   channel_.notifications.clear();
   EXPECT_TRUE(Contains(SetEnabled(false, true), R"("result":{})"));
   EXPECT_EQ(Count(channel_.notifications, "ChildContext.detached"), 2);
-  TestWorker late("w5", root_->document());
+  SessionTestWorker late("w5", root_->document());
   EXPECT_FALSE(late.Start());
   EXPECT_EQ(channel_.notifications.size(), 2u);
   EXPECT_EQ(agent_->connected_count(), 0u);
 }
 
 TEST_F(WorkerSessionAgentTest, MessagesGoBothWaysForConnectedSessionsOnly) {
-  TestWorker worker("w1", root_->document());
-  TestWorker waiting("w2", root_->document());
+  SessionTestWorker worker("w1", root_->document());
+  SessionTestWorker waiting("w2", root_->document());
   worker.Start();
   (void)SetEnabled(true, false);
   // A worker whose thread does not run yet is connected too, but its messages are refused.
@@ -198,7 +195,7 @@ TEST_F(WorkerSessionAgentTest, MessagesGoBothWaysForConnectedSessionsOnly) {
 }
 
 TEST_F(WorkerSessionAgentTest, ANewRootDocumentClosesTheSessionsAtOnce) {
-  TestWorker worker("w1", root_->document());
+  SessionTestWorker worker("w1", root_->document());
   worker.Start();
   (void)SetEnabled(true, false);
   channel_.notifications.clear();
@@ -215,7 +212,7 @@ TEST_F(WorkerSessionAgentTest, ANewRootDocumentClosesTheSessionsAtOnce) {
 }
 
 TEST_F(WorkerSessionAgentTest, AReconnectedClientHearsTheOldSessionsClosedAndTheLiveOnesAgain) {
-  TestWorker worker("w1", root_->document());
+  SessionTestWorker worker("w1", root_->document());
   worker.Start();
   (void)SetEnabled(true, true);
   ASSERT_EQ(channel_.notifications.size(), 1u);
@@ -230,7 +227,7 @@ TEST_F(WorkerSessionAgentTest, AReconnectedClientHearsTheOldSessionsClosedAndThe
   EXPECT_TRUE(Contains(channel_.notifications[0], "ChildContext.detached"));
   EXPECT_TRUE(Contains(channel_.notifications[1], "ChildContext.attached"));
   // The hold flag came back with the state.
-  TestWorker next("w2", root_->document());
+  SessionTestWorker next("w2", root_->document());
   EXPECT_TRUE(next.Start());
 
   // The domain's disable closes the sessions without reporting them and clears both flags.
@@ -270,7 +267,7 @@ TEST_F(WorkerSessionAgentTest, TheHoldQuestionOnlyEverTurnsTheFlagOn) {
 }
 
 TEST_F(WorkerSessionAgentTest, ATraceSessionIdReachesTheConnectedWorkers) {
-  TestWorker worker("w1", root_->document());
+  SessionTestWorker worker("w1", root_->document());
   worker.Start();
   (void)SetEnabled(true, false);
   TraceReader trace;

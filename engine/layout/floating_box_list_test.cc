@@ -15,7 +15,7 @@
 namespace engine {
 namespace {
 
-constexpr SubpixelLength Px(int32_t pixels) { return SubpixelLength::FromInt(pixels); }
+constexpr SubpixelLength PxLength(int32_t pixels) { return SubpixelLength::FromInt(pixels); }
 
 TEST(FloatSetTest, RoomClearanceAndStepsBelowFloats) {
   FloatSet list;
@@ -34,23 +34,24 @@ TEST(FloatSetTest, RoomClearanceAndStepsBelowFloats) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "top " << c.top << " height " << c.height);
-    FloatSet::Room room = list.RoomAt(Px(c.top), Px(c.height), Px(0), Px(100));
-    EXPECT_EQ(room.left, Px(c.left));
-    EXPECT_EQ(room.right, Px(c.right));
+    FloatSet::Room room =
+        list.RoomAt(PxLength(c.top), PxLength(c.height), PxLength(0), PxLength(100));
+    EXPECT_EQ(room.left, PxLength(c.left));
+    EXPECT_EQ(room.right, PxLength(c.right));
   }
   // The right side never passes the left one.
-  FloatSet::Room narrow = list.RoomAt(Px(0), Px(10), Px(0), Px(20));
+  FloatSet::Room narrow = list.RoomAt(PxLength(0), PxLength(10), PxLength(0), PxLength(20));
   EXPECT_EQ(narrow.right, narrow.left);
 
-  EXPECT_EQ(list.LowestFloatBottom(kClearLeft), Px(51));
-  EXPECT_EQ(list.LowestFloatBottom(kClearRight), Px(40));
-  EXPECT_EQ(list.LowestFloatBottom(kClearBoth), Px(51));
+  EXPECT_EQ(list.LowestFloatBottom(kClearLeft), PxLength(51));
+  EXPECT_EQ(list.LowestFloatBottom(kClearRight), PxLength(40));
+  EXPECT_EQ(list.LowestFloatBottom(kClearBoth), PxLength(51));
   EXPECT_TRUE(FloatSet().LowestFloatBottom(kClearBoth).IsIndefinite());
   // Each step moves down, and stops where no float lies below.
-  EXPECT_EQ(list.NextFloatBottomBelow(Px(0)), Px(20));
-  EXPECT_EQ(list.NextFloatBottomBelow(Px(20)), Px(40));
-  EXPECT_EQ(list.NextFloatBottomBelow(Px(50)), Px(51));
-  EXPECT_EQ(list.NextFloatBottomBelow(Px(51)), Px(51));
+  EXPECT_EQ(list.NextFloatBottomBelow(PxLength(0)), PxLength(20));
+  EXPECT_EQ(list.NextFloatBottomBelow(PxLength(20)), PxLength(40));
+  EXPECT_EQ(list.NextFloatBottomBelow(PxLength(50)), PxLength(51));
+  EXPECT_EQ(list.NextFloatBottomBelow(PxLength(51)), PxLength(51));
 }
 
 TEST(FloatSetTest, EachSideMovesOnlyPastItsOwnFloats) {
@@ -72,15 +73,20 @@ TEST(FloatSetTest, EachSideMovesOnlyPastItsOwnFloats) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "top " << c.top << " height " << c.height);
-    EXPECT_EQ(list.LogicalLeftOffsetForFloats(Px(10), Px(c.top), Px(c.height), false), Px(c.left));
-    EXPECT_EQ(list.LogicalRightOffsetForFloats(Px(210), Px(c.top), Px(c.height), false),
-              Px(c.right));
+    EXPECT_EQ(
+        list.LogicalLeftOffsetForFloats(PxLength(10), PxLength(c.top), PxLength(c.height), false),
+        PxLength(c.left));
+    EXPECT_EQ(
+        list.LogicalRightOffsetForFloats(PxLength(210), PxLength(c.top), PxLength(c.height), false),
+        PxLength(c.right));
   }
   // A set with floats on one side only answers the fixed offset on the other.
   FloatSet left_only;
   left_only.Add({nullptr, SubpixelRect::FromInt(0, 0, 300, 20), true});
-  EXPECT_EQ(left_only.LogicalRightOffsetForFloats(Px(200), Px(0), Px(10), false), Px(200));
-  EXPECT_EQ(left_only.LogicalLeftOffsetForFloats(Px(0), Px(0), Px(10), false), Px(300));
+  EXPECT_EQ(left_only.LogicalRightOffsetForFloats(PxLength(200), PxLength(0), PxLength(10), false),
+            PxLength(200));
+  EXPECT_EQ(left_only.LogicalLeftOffsetForFloats(PxLength(0), PxLength(0), PxLength(10), false),
+            PxLength(300));
 }
 
 // The answers the list keeps as floats come and go (the boxes listed, the lowest top, the lowest
@@ -144,10 +150,10 @@ TEST(FloatSetTest, KeptAnswersMatchAWalkOfEveryFloat) {
       }
       // The room and the next bottom from every float, by margin boxes; the lines' questions
       // go back up now and then, apart from the placement's.
-      const SubpixelLength height = Px(next(25));
+      const SubpixelLength height = PxLength(next(25));
       const int32_t line_top = std::max(0, top - next(3) * next(20));
       auto expected_at = [&](SubpixelLength at) {
-        FloatSet::Room room{Px(0), Px(100)};
+        FloatSet::Room room{PxLength(0), PxLength(100)};
         SubpixelLength bottom_below = at;
         const SubpixelLength bottom = std::max(at + height, at + SubpixelLength::FromRaw(1));
         for (const FloatEntry& r : model) {
@@ -165,12 +171,12 @@ TEST(FloatSetTest, KeptAnswersMatchAWalkOfEveryFloat) {
         return std::make_pair(room, bottom_below);
       };
       for (bool placing : {true, false}) {
-        const SubpixelLength at = Px(placing ? top : line_top);
+        const SubpixelLength at = PxLength(placing ? top : line_top);
         SCOPED_TRACE(testing::Message() << (placing ? "placing at " : "line at ") << at.ToInt());
         const auto [expected, expected_next] = expected_at(at);
         const FloatSet::Room room =
-            placing ? list.PlacementRoomAt(at, height, Px(0), Px(100))
-                    : list.RoomAt(at, height, Px(0), Px(100), /*around_shapes=*/true);
+            placing ? list.PlacementRoomAt(at, height, PxLength(0), PxLength(100))
+                    : list.RoomAt(at, height, PxLength(0), PxLength(100), /*around_shapes=*/true);
         EXPECT_EQ(room.left, expected.left);
         EXPECT_EQ(room.right, expected.right);
         EXPECT_EQ(placing ? list.PlacementNextFloatBottomBelow(at)
@@ -194,7 +200,7 @@ TEST(FloatSetTest, PendingFloatsWaitOutsideTheRoomUntilPlaced) {
   FloatSetAdd(set, pending);
   EXPECT_EQ(set.size(), 2u);
   EXPECT_EQ(LastFloat(set)->box, FakeBox(2));
-  EXPECT_EQ(set.RoomAt(Px(0), Px(10), Px(0), Px(100)).left, Px(30));
+  EXPECT_EQ(set.RoomAt(PxLength(0), PxLength(10), PxLength(0), PxLength(100)).left, PxLength(30));
   EXPECT_EQ(set.left_count(), 2);
   // Adding a listed box again hands back the entry held.
   EXPECT_FALSE(FloatSetAdd(set, {FakeBox(2), SubpixelRect::FromInt(5, 5, 1, 1), true})->placed);
@@ -203,7 +209,7 @@ TEST(FloatSetTest, PendingFloatsWaitOutsideTheRoomUntilPlaced) {
   EXPECT_FALSE(FloatSetAddPlaced(set, FakeBox(2), SubpixelRect::FromInt(30, 0, 40, 10)));
   EXPECT_TRUE(set.pending().empty());
   EXPECT_TRUE(set.Find(FakeBox(2))->placed);
-  EXPECT_EQ(set.RoomAt(Px(0), Px(5), Px(0), Px(100)).left, Px(70));
+  EXPECT_EQ(set.RoomAt(PxLength(0), PxLength(5), PxLength(0), PxLength(100)).left, PxLength(70));
 
   FloatEntryMap map;
   FloatSetMoveToMap(set, &map);
@@ -231,17 +237,20 @@ TEST(FloatSetTest, PositioningEdgesHoldDownToTheNextFloatBottom) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.top);
-    SubpixelLength left_remaining = Px(999);
-    SubpixelLength right_remaining = Px(999);
-    EXPECT_EQ(LeftOffsetForPositioningFloat(set, Px(0), Px(c.top), &left_remaining), Px(c.left));
-    EXPECT_EQ(RightOffsetForPositioningFloat(set, Px(100), Px(c.top), &right_remaining),
-              Px(c.right));
-    EXPECT_EQ(left_remaining, Px(c.remaining));
-    EXPECT_EQ(right_remaining, Px(c.remaining));
+    SubpixelLength left_remaining = PxLength(999);
+    SubpixelLength right_remaining = PxLength(999);
+    EXPECT_EQ(LeftOffsetForPositioningFloat(set, PxLength(0), PxLength(c.top), &left_remaining),
+              PxLength(c.left));
+    EXPECT_EQ(RightOffsetForPositioningFloat(set, PxLength(100), PxLength(c.top), &right_remaining),
+              PxLength(c.right));
+    EXPECT_EQ(left_remaining, PxLength(c.remaining));
+    EXPECT_EQ(right_remaining, PxLength(c.remaining));
   }
   // A box avoiding floats over [10, 60) ends before the right float.
-  EXPECT_EQ(RightOffsetAvoidingFloats(set, Px(100), Px(10), Px(50)), Px(60));
-  EXPECT_EQ(RightOffsetAvoidingFloats(set, Px(100), Px(50), Px(10)), Px(100));
+  EXPECT_EQ(RightOffsetAvoidingFloats(set, PxLength(100), PxLength(10), PxLength(50)),
+            PxLength(60));
+  EXPECT_EQ(RightOffsetAvoidingFloats(set, PxLength(100), PxLength(50), PxLength(10)),
+            PxLength(100));
 }
 
 TEST(FloatSetTest, CopiesMoveTheMarginBoxAndTakeTheirOwnFlags) {
@@ -275,10 +284,10 @@ TEST(FloatSetTest, ANewFloatNarrowsTheLineBesideIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FloatLineWidth line{Px(10), Px(0), Px(100)};
+    FloatLineWidth line{PxLength(10), PxLength(0), PxLength(100)};
     ShrinkLineWidthForNewFloat(&line, {FakeBox(1), c.rect, c.left});
-    EXPECT_EQ(line.left, Px(c.line_left));
-    EXPECT_EQ(line.right, Px(c.line_right));
+    EXPECT_EQ(line.left, PxLength(c.line_left));
+    EXPECT_EQ(line.right, PxLength(c.line_right));
   }
 }
 

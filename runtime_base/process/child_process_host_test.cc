@@ -35,7 +35,7 @@
 namespace runtime_base {
 namespace {
 
-constexpr char kChildVariable[] = "KILN_CHILD_PROCESS_HOST_CHILD";
+constexpr char kHostChildVariable[] = "KILN_CHILD_PROCESS_HOST_CHILD";
 constexpr uint32_t kAskTrial = MakeMessageType(0x10, 1);
 constexpr uint32_t kTrialAnswer = MakeMessageType(0x10, 2);
 
@@ -64,7 +64,8 @@ class AnsweringClient final : public PageProcessClientInterface {
 };
 
 KILN_CHILD_PROCESS_TEST(ChildProcessHostChild, RunsAsAPageProcess) {
-  if (getenv(kChildVariable) == nullptr) GTEST_SKIP() << "runs as a child of ChildProcessHostTest";
+  if (getenv(kHostChildVariable) == nullptr)
+    GTEST_SKIP() << "runs as a child of ChildProcessHostTest";
   RunAsPageChild<AnsweringClient>();
 }
 
@@ -111,13 +112,13 @@ class Recorder final : public ChildProcessHost::Observer {
 class ChildProcessHostTest : public testing::Test {
  protected:
   void SetUp() override {
-    setenv(kChildVariable, "1", 1);
+    setenv(kHostChildVariable, "1", 1);
     SetMainProcessClient(&client_);
     ASSERT_TRUE(threads_.Start());
   }
   void TearDown() override {
     SetMainProcessClient(nullptr);
-    unsetenv(kChildVariable);
+    unsetenv(kHostChildVariable);
   }
 
   TestMainClient client_;
@@ -240,7 +241,7 @@ KILN_CHILD_PROCESS_TEST(ChildProcessHostMain, KeepsItsPageRunning) {
   const char* descriptor = getenv(kMainVariable);
   if (descriptor == nullptr) GTEST_SKIP() << "runs as a child of ChildProcessHostTest";
   unsetenv(kMainVariable);
-  setenv(kChildVariable, "1", 1);
+  setenv(kHostChildVariable, "1", 1);
   TestMainClient client;
   SetMainProcessClient(&client);
   HostThreads threads;
@@ -277,7 +278,7 @@ TEST(ChildProcessHostKillTest, APageProcessEndsWithinASecondOfItsParentsKill) {
 // Started without a channel, or with a descriptor that is no channel from its parent, a page
 // process says why and ends at once.
 TEST(ChildProcessHostRefusalTest, APageProcessWithoutAProperChannelRefusesToStart) {
-  const std::string variable = std::string(kChildVariable) + "=1";
+  const std::string variable = std::string(kHostChildVariable) + "=1";
   const char* const kArguments[][2] = {
       {"--type=page", nullptr},
       {"--type=page", "--channel=2"},
@@ -370,7 +371,7 @@ TEST(ChildProcessHostRefusalTest, APeerOtherThanTheParentIsRefusedUnlessItIsEndi
     const int code =
         base::test::RunTestInChild("ChildProcessHostChild.RunsAsAPageProcess",
                                    {"--type=page", "--channel=" + std::to_string(channel)},
-                                   {std::string(kChildVariable) + "=1"});
+                                   {std::string(kHostChildVariable) + "=1"});
     dup2(saved_error, STDERR_FILENO);
     close(saved_error);
     close(error_file);

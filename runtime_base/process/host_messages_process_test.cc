@@ -34,7 +34,7 @@
 namespace runtime_base {
 namespace {
 
-constexpr char kChildVariable[] = "KILN_HOST_MESSAGES_PAGE";
+constexpr char kMessagesChildVariable[] = "KILN_HOST_MESSAGES_PAGE";
 constexpr char kFloodChildVariable[] = "KILN_HOST_MESSAGES_FLOOD_PAGE";
 constexpr int32_t kOwnFrame = 5;
 constexpr int32_t kForeignFrame = 9;
@@ -190,15 +190,16 @@ KILN_CHILD_PROCESS_TEST(HostMessagesFloodPage, RunsAsThePage) {
 }
 
 KILN_CHILD_PROCESS_TEST(HostMessagesPage, RunsAsThePage) {
-  if (getenv(kChildVariable) == nullptr) GTEST_SKIP() << "runs as a child of HostMessagesTest";
+  if (getenv(kMessagesChildVariable) == nullptr)
+    GTEST_SKIP() << "runs as a child of HostMessagesTest";
   RunAsPageChild<PageClient>();
 }
 
 // --- The main side. ---
 
-class TestMainClient final : public ChildTestMainClient {
+class MessagesMainClient final : public ChildTestMainClient {
  public:
-  TestMainClient() : ChildTestMainClient("HostMessagesPage.RunsAsThePage") {}
+  MessagesMainClient() : ChildTestMainClient("HostMessagesPage.RunsAsThePage") {}
 };
 
 std::vector<std::string>* g_errors = nullptr;
@@ -263,8 +264,8 @@ class MainSide final : public ChildProcessHost::Observer {
 };
 
 TEST(HostMessagesTest, TravelBetweenTheMainProcessAndARealPageProcess) {
-  setenv(kChildVariable, "1", 1);
-  TestMainClient client;
+  setenv(kMessagesChildVariable, "1", 1);
+  MessagesMainClient client;
   SetMainProcessClient(&client);
   std::vector<std::string> errors;
   g_errors = &errors;
@@ -296,7 +297,7 @@ TEST(HostMessagesTest, TravelBetweenTheMainProcessAndARealPageProcess) {
   base::InstallLogHandler(nullptr);
   g_errors = nullptr;
   SetMainProcessClient(nullptr);
-  unsetenv(kChildVariable);
+  unsetenv(kMessagesChildVariable);
   // The first refusal in full, then one line with the count of the rest: the notes and the
   // request for the foreign frame.
   int refusals = 0;

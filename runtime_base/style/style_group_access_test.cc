@@ -5,10 +5,10 @@
 namespace runtime_base {
 namespace {
 
-struct StyleHolder {
+struct GroupStyleHolder {
   ComputedStyle* style;
-  explicit StyleHolder(ComputedStyle* s) : style(s) {}
-  ~StyleHolder() { ComputedStyle::Release(style); }
+  explicit GroupStyleHolder(ComputedStyle* s) : style(s) {}
+  ~GroupStyleHolder() { ComputedStyle::Release(style); }
 };
 
 // The count of a record (ColumnData has a member of that name too).
@@ -21,8 +21,8 @@ int32_t CountOf(const StyleDataGroup<T>* record) {
 // stays with the writer on later calls, and the other holder keeps its record with one
 // reference less.
 TEST(StyleDataRefTest, SharedRecordsAreCopiedOnceAndUnsharedOnesNever) {
-  StyleHolder original(ComputedStyle::Create());
-  StyleHolder writer(ComputedStyle::CreateCopy(*original.style));
+  GroupStyleHolder original(ComputedStyle::Create());
+  GroupStyleHolder writer(ComputedStyle::CreateCopy(*original.style));
 
   const auto check = [&](const char* name, auto shared_of, auto access) {
     SCOPED_TRACE(name);
@@ -105,7 +105,7 @@ TEST(LengthVectorDeathTest, APairNeedsTwoLengths) {
 // A missing edge image record is made as the initial one of its image; a shared one is copied
 // for the writer alone.
 TEST(StyleDataRefTest, EdgeImageRecordsAreMadeWhenMissingAndCopiedWhenShared) {
-  StyleHolder original(ComputedStyle::Create());
+  GroupStyleHolder original(ComputedStyle::Create());
   EdgeImageData* border =
       StyleDataRef::Access248(&StyleDataRef::Access208(original.style)->edges.image, false);
   ASSERT_NE(border, nullptr);
@@ -116,7 +116,7 @@ TEST(StyleDataRefTest, EdgeImageRecordsAreMadeWhenMissingAndCopiedWhenShared) {
   EXPECT_EQ(mask->slices[kTopSide], Length::Fixed(0));
   EXPECT_EQ(mask->flags & 1u, 1u) << "the mask box image fills its middle";
 
-  StyleHolder writer(ComputedStyle::CreateCopy(*original.style));
+  GroupStyleHolder writer(ComputedStyle::CreateCopy(*original.style));
   EdgeImageData* copy =
       StyleDataRef::Access248(&StyleDataRef::Access208(writer.style)->edges.image, false);
   EXPECT_NE(copy, border);

@@ -7,7 +7,7 @@
 namespace runtime_base {
 namespace {
 
-DecimalNumber D(const char* text) { return DecimalNumber::FromText(text); }
+DecimalNumber Dec(const char* text) { return DecimalNumber::FromText(text); }
 
 TEST(StepBoundsTest, StepAttributeReadsWithTheTypesRule) {
   StepRule plain;
@@ -36,36 +36,36 @@ TEST(StepBoundsTest, StepAttributeReadsWithTheTypesRule) {
 
 TEST(StepBoundsTest, GridServices) {
   StepBounds bounds;
-  bounds.minimum = D("-100");
-  bounds.maximum = D("10");
-  bounds.step = D("3");
-  bounds.step_base = D("-100");
+  bounds.minimum = Dec("-100");
+  bounds.maximum = Dec("10");
+  bounds.step = Dec("3");
+  bounds.step_base = Dec("-100");
   bounds.has_step = true;
-  EXPECT_TRUE(bounds.StepMismatch(D("3")));
-  EXPECT_FALSE(bounds.StepMismatch(D("2")));
-  EXPECT_FALSE(bounds.StepMismatch(D("NaN")));
+  EXPECT_TRUE(bounds.StepMismatch(Dec("3")));
+  EXPECT_FALSE(bounds.StepMismatch(Dec("2")));
+  EXPECT_FALSE(bounds.StepMismatch(Dec("NaN")));
   EXPECT_EQ(bounds.StepSnappedMaximum().ToPlainText(), "8");
-  EXPECT_EQ(bounds.ClampValue(D("3")).ToPlainText(), "2");
-  EXPECT_EQ(bounds.ClampValue(D("3.6")).ToPlainText(), "5");
+  EXPECT_EQ(bounds.ClampValue(Dec("3")).ToPlainText(), "2");
+  EXPECT_EQ(bounds.ClampValue(Dec("3.6")).ToPlainText(), "5");
   // The grid point nearest to 10 is 11, above the maximum: one step back.
-  EXPECT_EQ(bounds.ClampValue(D("50")).ToPlainText(), "8");
-  EXPECT_EQ(bounds.ClampValue(D("-500")).ToPlainText(), "-100");
-  EXPECT_EQ(bounds.AlignValueForStep(D("3"), D("4.4")).ToPlainText(), "5");
-  EXPECT_EQ(bounds.AlignValueForStep(D("3"), D("2")).ToPlainText(), "2");
+  EXPECT_EQ(bounds.ClampValue(Dec("50")).ToPlainText(), "8");
+  EXPECT_EQ(bounds.ClampValue(Dec("-500")).ToPlainText(), "-100");
+  EXPECT_EQ(bounds.AlignValueForStep(Dec("3"), Dec("4.4")).ToPlainText(), "5");
+  EXPECT_EQ(bounds.AlignValueForStep(Dec("3"), Dec("2")).ToPlainText(), "2");
 
   // Decimal steps stay exact: 0.3 is on a grid of 0.1 from 0.
   StepBounds tenths;
-  tenths.step = D("0.1");
+  tenths.step = Dec("0.1");
   tenths.has_step = true;
-  EXPECT_FALSE(tenths.StepMismatch(D("0.3")));
-  EXPECT_TRUE(tenths.StepMismatch(D("0.35")));
+  EXPECT_FALSE(tenths.StepMismatch(Dec("0.3")));
+  EXPECT_TRUE(tenths.StepMismatch(Dec("0.35")));
   EXPECT_EQ(tenths.StepSnappedMaximum().ToPlainText(), "100");
 
   StepBounds no_step;
-  no_step.maximum = D("7.5");
-  EXPECT_FALSE(no_step.StepMismatch(D("0.5")));
+  no_step.maximum = Dec("7.5");
+  EXPECT_FALSE(no_step.StepMismatch(Dec("0.5")));
   EXPECT_EQ(no_step.StepSnappedMaximum().ToPlainText(), "7.5");
-  EXPECT_EQ(no_step.ClampValue(D("9")).ToPlainText(), "7.5");
+  EXPECT_EQ(no_step.ClampValue(Dec("9")).ToPlainText(), "7.5");
 }
 
 }  // namespace

@@ -18,26 +18,24 @@
 #include "base/values/value_list.h"
 #include "runtime_base/ui/clipboard.h"
 #include "runtime_base/ui/desktop_run.h"
-#include "win/dialogs/dialog_responder.h"
 #include "win/desktop/drag_drop.h"
 #include "win/desktop/icons.h"
 #include "win/desktop/input.h"
 #include "win/desktop/monitors.h"
 #include "win/desktop/png_file.h"
-#include "win/shell/taskbar_list.h"
+#include "win/desktop/test/plain_window_procedure.h"
 #include "win/desktop/window_attributes.h"
 #include "win/desktop/window_state.h"
 #include "win/desktop/window_surface.h"
+#include "win/dialogs/dialog_responder.h"
+#include "win/shell/taskbar_list.h"
 
 namespace runtime_base {
 namespace {
 
 constexpr std::uint32_t kRed = 0xFFFF0000;
 
-win::LRESULT PlainProcedure(win::HWND window, win::UINT message, win::WPARAM wparam,
-                            win::LPARAM lparam) {
-  return win::DefWindowProcW(window, message, wparam, lparam);
-}
+using win::PlainProcedure;
 
 std::unique_ptr<base::Value> RecorderSection() { return base::MakeStringValue("recorded"); }
 

@@ -10,8 +10,9 @@
 #include "base/tasks/task_loop.h"
 #include "win/desktop/input.h"
 #include "win/desktop/monitors.h"
-#include "win/shell/taskbar_list.h"
+#include "win/desktop/test/plain_window_procedure.h"
 #include "win/desktop/window_state.h"
+#include "win/shell/taskbar_list.h"
 
 namespace runtime_base {
 namespace {
@@ -37,10 +38,7 @@ win::LRESULT KeyHook(int, win::WPARAM message, win::LPARAM data) {
   return 1;
 }
 
-win::LRESULT PlainProcedure(win::HWND window, win::UINT message, win::WPARAM wparam,
-                            win::LPARAM lparam) {
-  return win::DefWindowProcW(window, message, wparam, lparam);
-}
+using win::PlainProcedure;
 
 ScenarioInputEntry Entry(const std::u16string& when_visible, int after_ms,
                          win::InjectedInput::Kind kind, win::UINT key) {

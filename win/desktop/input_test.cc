@@ -5,14 +5,11 @@
 #include <iterator>
 #include <vector>
 
+#include "win/desktop/test/plain_window_procedure.h"
 #include "win/desktop/window_state.h"
 
 namespace win {
 namespace {
-
-LRESULT PlainProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  return DefWindowProcW(window, message, wparam, lparam);
-}
 
 thread_local int hook_calls = 0;
 LRESULT SwallowingHook(int code, WPARAM message, LPARAM data) {

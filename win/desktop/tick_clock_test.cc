@@ -12,15 +12,12 @@
 #include "win/desktop/input.h"
 #include "win/desktop/internal/desktop.h"
 #include "win/desktop/message_queue.h"
-#include "win/kernel/synch.h"
+#include "win/desktop/test/plain_window_procedure.h"
 #include "win/desktop/window.h"
+#include "win/kernel/synch.h"
 
 namespace win {
 namespace {
-
-LRESULT PlainProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  return DefWindowProcW(window, message, wparam, lparam);
-}
 
 HWND MakeWindow() {
   static const bool registered = [] {

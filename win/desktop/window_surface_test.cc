@@ -15,18 +15,15 @@
 #include "win/desktop/non_client_metrics.h"
 #include "win/desktop/png_file.h"
 #include "win/desktop/taskbar_state.h"
+#include "win/desktop/test/plain_window_procedure.h"
 #include "win/desktop/window_attributes.h"
 #include "win/desktop/window_state.h"
 
 namespace win {
 namespace {
 
-constexpr std::uint32_t kRed = 0xFFFF0000;
-constexpr DWORD kShown = kWsOverlappedWindow | kWsVisible;
-
-LRESULT PlainProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  return DefWindowProcW(window, message, wparam, lparam);
-}
+constexpr std::uint32_t kSurfaceRed = 0xFFFF0000;
+constexpr DWORD kSurfaceShown = kWsOverlappedWindow | kWsVisible;
 
 class WindowSurfaceTest : public testing::Test {
  protected:
@@ -70,8 +67,8 @@ class WindowSurfaceTest : public testing::Test {
 TEST_F(WindowSurfaceTest, AWindowImageHasTheFrameInTheDesktopColoursAndThePresentedClient) {
   // A caption with a sizing frame at 96 DPI: 8 pixels a side, the caption 23 high above the
   // client area, which starts at (8, 31).
-  HWND window = Make(kShown, {100, 100, 500, 400});
-  PresentFilled(window, kRed);
+  HWND window = Make(kSurfaceShown, {100, 100, 500, 400});
+  PresentFilled(window, kSurfaceRed);
   SurfaceImage image;
   ASSERT_TRUE(RenderWindowImage(window, &image));
   ASSERT_EQ(image.width, 400);
@@ -80,29 +77,24 @@ TEST_F(WindowSurfaceTest, AWindowImageHasTheFrameInTheDesktopColoursAndThePresen
     int x, y;
     std::uint32_t color;
   };
-  const Case cases[] = {{0, 0, kFrameColor},
-                        {3, 150, kFrameColor},
-                        {399, 299, kFrameColor},
-                        {200, 7, kFrameColor},
-                        {8, 8, kActiveCaptionColor},
-                        {391, 30, kActiveCaptionColor},
-                        {8, 31, kRed},
-                        {200, 150, kRed},
-                        {391, 291, kRed},
-                        {392, 291, kFrameColor}};
+  const Case cases[] = {{0, 0, kFrameColor},         {3, 150, kFrameColor},
+                        {399, 299, kFrameColor},     {200, 7, kFrameColor},
+                        {8, 8, kActiveCaptionColor}, {391, 30, kActiveCaptionColor},
+                        {8, 31, kSurfaceRed},        {200, 150, kSurfaceRed},
+                        {391, 291, kSurfaceRed},     {392, 291, kFrameColor}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
     EXPECT_EQ(image.At(c.x, c.y), c.color);
   }
   // Another window takes activation: the caption turns inactive.
-  Make(kShown, {600, 100, 800, 300});
+  Make(kSurfaceShown, {600, 100, 800, 300});
   ASSERT_TRUE(RenderWindowImage(window, &image));
   EXPECT_EQ(image.At(8, 8), kInactiveCaptionColor);
-  EXPECT_EQ(image.At(200, 150), kRed);
+  EXPECT_EQ(image.At(200, 150), kSurfaceRed);
 }
 
 // The pixels of the rectangle that differ from `color`.
-int CountOther(const SurfaceImage& image, const RECT& rect, std::uint32_t color) {
+int CountOtherPixels(const SurfaceImage& image, const RECT& rect, std::uint32_t color) {
   int count = 0;
   for (int y = rect.top; y < rect.bottom; ++y) {
     for (int x = rect.left; x < rect.right; ++x) count += image.At(x, y) != color;
@@ -111,7 +103,7 @@ int CountOther(const SurfaceImage& image, const RECT& rect, std::uint32_t color)
 }
 
 TEST_F(WindowSurfaceTest, TheCaptionShowsTheTitleInTheDesktopsFace) {
-  HWND window = Make(kShown, {100, 100, 500, 400});
+  HWND window = Make(kSurfaceShown, {100, 100, 500, 400});
   ASSERT_TRUE(SetWindowTextW(window, u"Kiln window sample"));
   SurfaceImage image;
   ASSERT_TRUE(RenderWindowImage(window, &image));
@@ -119,9 +111,9 @@ TEST_F(WindowSurfaceTest, TheCaptionShowsTheTitleInTheDesktopsFace) {
   const int text_width = MeasureDesktopText(u"Kiln window sample", DesktopTextSize(96));
   ASSERT_GT(text_width, 40);
   const RECT text = {16, 8, 16 + text_width + 1, 31};
-  EXPECT_GT(CountOther(image, text, kActiveCaptionColor), 100);
-  EXPECT_EQ(CountOther(image, {8, 8, 16, 31}, kActiveCaptionColor), 0);
-  EXPECT_EQ(CountOther(image, {text.right + 1, 8, 392, 31}, kActiveCaptionColor), 0);
+  EXPECT_GT(CountOtherPixels(image, text, kActiveCaptionColor), 100);
+  EXPECT_EQ(CountOtherPixels(image, {8, 8, 16, 31}, kActiveCaptionColor), 0);
+  EXPECT_EQ(CountOtherPixels(image, {text.right + 1, 8, 392, 31}, kActiveCaptionColor), 0);
   bool white = false;
   for (int y = 8; y < 31; ++y) {
     for (int x = text.left; x < text.right; ++x) white = white || image.At(x, y) == 0xFFFFFFFF;
@@ -132,9 +124,9 @@ TEST_F(WindowSurfaceTest, TheCaptionShowsTheTitleInTheDesktopsFace) {
   SurfaceImage again;
   ASSERT_TRUE(RenderWindowImage(window, &again));
   EXPECT_EQ(again.pixels, image.pixels);
-  Make(kShown, {600, 100, 800, 300});
+  Make(kSurfaceShown, {600, 100, 800, 300});
   ASSERT_TRUE(RenderWindowImage(window, &again));
-  EXPECT_GT(CountOther(again, text, kInactiveCaptionColor), 100);
+  EXPECT_GT(CountOtherPixels(again, text, kInactiveCaptionColor), 100);
   bool dark = false;
   for (int y = 8; y < 31; ++y) {
     for (int x = text.left; x < text.right; ++x) {
@@ -145,29 +137,29 @@ TEST_F(WindowSurfaceTest, TheCaptionShowsTheTitleInTheDesktopsFace) {
 }
 
 TEST_F(WindowSurfaceTest, ATitleLongerThanTheCaptionEndsWithAnEllipsisInsideIt) {
-  HWND window = Make(kShown, {0, 0, 120, 100});
+  HWND window = Make(kSurfaceShown, {0, 0, 120, 100});
   ASSERT_TRUE(SetWindowTextW(window, u"A title far too long for so narrow a window"));
   SurfaceImage image;
   ASSERT_TRUE(RenderWindowImage(window, &image));
   // The caption spans x 8..112; its last 8 pixels stay clear.
-  EXPECT_GT(CountOther(image, {16, 8, 104, 31}, kActiveCaptionColor), 50);
-  EXPECT_EQ(CountOther(image, {104, 8, 112, 31}, kActiveCaptionColor), 0);
+  EXPECT_GT(CountOtherPixels(image, {16, 8, 104, 31}, kActiveCaptionColor), 50);
+  EXPECT_EQ(CountOtherPixels(image, {104, 8, 112, 31}, kActiveCaptionColor), 0);
   // Without a title, or without a caption, nothing is drawn there.
   ASSERT_TRUE(SetWindowTextW(window, u""));
   ASSERT_TRUE(RenderWindowImage(window, &image));
-  EXPECT_EQ(CountOther(image, {8, 8, 112, 31}, kActiveCaptionColor), 0);
+  EXPECT_EQ(CountOtherPixels(image, {8, 8, 112, 31}, kActiveCaptionColor), 0);
 }
 
 TEST_F(WindowSurfaceTest, TheTaskbarShowsAButtonForEachTaskbarWindowInTheOrderMade) {
   SetDesktopMonitors({MonitorDescription{{0, 0, 800, 600}, {0, 0, 800, 560}},
                       MonitorDescription{{800, 0, 1200, 300}, {800, 0, 1200, 260}}});
-  HWND first = Make(kShown, {10, 10, 200, 200});
+  HWND first = Make(kSurfaceShown, {10, 10, 200, 200});
   ASSERT_TRUE(SetWindowTextW(first, u"First"));
-  HWND tool = Make(kShown, {10, 10, 200, 200}, kWsExToolWindow);
+  HWND tool = Make(kSurfaceShown, {10, 10, 200, 200}, kWsExToolWindow);
   ASSERT_TRUE(SetWindowTextW(tool, u"Tool"));
   HWND hidden = Make(kWsOverlappedWindow, {10, 10, 200, 200});
   ASSERT_TRUE(SetWindowTextW(hidden, u"Hidden"));
-  HWND second = Make(kShown, {300, 10, 500, 200});
+  HWND second = Make(kSurfaceShown, {300, 10, 500, 200});
   ASSERT_TRUE(SetWindowTextW(second, u"Second"));
   ShowWindow(second, kSwMinimize);  // still on the taskbar
   ASSERT_TRUE(SetForegroundWindow(first));
@@ -180,10 +172,10 @@ TEST_F(WindowSurfaceTest, TheTaskbarShowsAButtonForEachTaskbarWindowInTheOrderMa
   EXPECT_EQ(image.At(2, 590), kTaskbarColor);
   const std::uint32_t first_color = image.At(6, 566);
   EXPECT_EQ(first_color, kTaskbarActiveButtonColor);                   // the active window's button
-  EXPECT_GT(CountOther(image, {12, 564, 160, 596}, first_color), 30);  // "First"
+  EXPECT_GT(CountOtherPixels(image, {12, 564, 160, 596}, first_color), 30);  // "First"
   EXPECT_EQ(image.At(166, 566), kTaskbarColor);                        // the gap
   EXPECT_EQ(image.At(170, 566), kTaskbarButtonColor);                  // the minimized second
-  EXPECT_GT(CountOther(image, {176, 564, 324, 596}, kTaskbarButtonColor), 30);
+  EXPECT_GT(CountOtherPixels(image, {176, 564, 324, 596}, kTaskbarButtonColor), 30);
   EXPECT_EQ(image.At(340, 580), kTaskbarColor);  // no third button: tool and hidden have none
   EXPECT_EQ(image.At(5, 555), kDesktopBackgroundColor);
   // The other monitor has no taskbar; nor has the primary while the taskbar is unavailable.
@@ -199,7 +191,7 @@ TEST_F(WindowSurfaceTest, TheTaskbarShowsAButtonForEachTaskbarWindowInTheOrderMa
 TEST_F(WindowSurfaceTest, TheFrameFollowsTheWindowsDpi) {
   // At scale 2.0 the sizing frame is 16 pixels a side and the caption 46 high.
   SetDesktopMonitors({MonitorDescription{{0, 0, 1000, 1000}, {0, 0, 1000, 1000}, 2.0}});
-  HWND window = Make(kShown, {0, 0, 400, 300});
+  HWND window = Make(kSurfaceShown, {0, 0, 400, 300});
   SurfaceImage image;
   ASSERT_TRUE(RenderWindowImage(window, &image));
   EXPECT_EQ(image.At(15, 100), kFrameColor);
@@ -213,11 +205,11 @@ TEST_F(WindowSurfaceTest, TheFrameFollowsTheWindowsDpi) {
 
 TEST_F(WindowSurfaceTest, ASmallSurfaceLeavesTheBackgroundAndALargeOneIsCut) {
   HWND window = Make(kWsPopup | kWsVisible, {0, 0, 20, 10});
-  const std::vector<std::uint32_t> small(4 * 2, kRed);
+  const std::vector<std::uint32_t> small(4 * 2, kSurfaceRed);
   ASSERT_TRUE(PresentWindowSurface(window, 4, 2, 16, small.data()));
   SurfaceImage image;
   ASSERT_TRUE(RenderWindowImage(window, &image));
-  EXPECT_EQ(image.At(3, 1), kRed);
+  EXPECT_EQ(image.At(3, 1), kSurfaceRed);
   EXPECT_EQ(image.At(4, 1), kClientBackgroundColor);
   EXPECT_EQ(image.At(3, 2), kClientBackgroundColor);
   // Rows further apart than their width (a stride with padding) are read by the stride.
@@ -246,10 +238,10 @@ TEST_F(WindowSurfaceTest, TheClassBrushPaintsWhereNoSurfaceCovers) {
   ASSERT_TRUE(RenderWindowImage(window, &image));
   EXPECT_EQ(image.At(0, 0), 0xFF0000FFu);
   EXPECT_EQ(image.At(19, 9), 0xFF0000FFu);
-  const std::vector<std::uint32_t> small(4 * 2, kRed);
+  const std::vector<std::uint32_t> small(4 * 2, kSurfaceRed);
   ASSERT_TRUE(PresentWindowSurface(window, 4, 2, 16, small.data()));
   ASSERT_TRUE(RenderWindowImage(window, &image));
-  EXPECT_EQ(image.At(3, 1), kRed);
+  EXPECT_EQ(image.At(3, 1), kSurfaceRed);
   EXPECT_EQ(image.At(4, 1), 0xFF0000FFu);
 
   // A deleted brush paints nothing of its own; the class still names it.
@@ -287,7 +279,7 @@ TEST_F(WindowSurfaceTest, AClassRegisteredWithABrushPaintsIt) {
 
 TEST_F(WindowSurfaceTest, PresentingRefusesBadSurfaces) {
   HWND window = Make(kWsPopup, {0, 0, 10, 10});
-  const std::vector<std::uint32_t> pixels(100, kRed);
+  const std::vector<std::uint32_t> pixels(100, kSurfaceRed);
   struct Case {
     const char* name;
     HWND window;
@@ -321,7 +313,7 @@ TEST_F(WindowSurfaceTest, PresentingRefusesBadSurfaces) {
 
 TEST_F(WindowSurfaceTest, LayeredAlphaScalesTheWholeWindow) {
   HWND window = Make(kWsPopup | kWsVisible, {0, 0, 4, 4}, kWsExLayered);
-  PresentFilled(window, kRed);
+  PresentFilled(window, kSurfaceRed);
   ASSERT_TRUE(SetLayeredWindowAttributes(window, 0, 128, kLwaAlpha));
   SurfaceImage image;
   ASSERT_TRUE(RenderWindowImage(window, &image));
@@ -332,7 +324,7 @@ TEST_F(WindowSurfaceTest, AMonitorImageComposesTheVisibleWindowsInZOrder) {
   SetDesktopMonitors({MonitorDescription{{0, 0, 100, 100}, {0, 0, 100, 100}},
                       MonitorDescription{{100, 0, 200, 100}, {100, 0, 200, 100}}});
   HWND below = Make(kWsPopup | kWsVisible, {10, 10, 60, 60});
-  PresentFilled(below, kRed);
+  PresentFilled(below, kSurfaceRed);
   HWND above = Make(kWsPopup | kWsVisible, {40, 40, 120, 80}, kWsExLayered);
   PresentFilled(above, 0xFF0000FF);
   ASSERT_TRUE(SetLayeredWindowAttributes(above, 0, 0, kLwaAlpha));  // fully see-through
@@ -346,12 +338,12 @@ TEST_F(WindowSurfaceTest, AMonitorImageComposesTheVisibleWindowsInZOrder) {
   ASSERT_TRUE(RenderMonitorImage(MonitorFromPoint({5, 5}, kMonitorDefaultToNull), &first));
   ASSERT_EQ(first.width, 100);
   EXPECT_EQ(first.At(5, 5), kDesktopBackgroundColor);
-  EXPECT_EQ(first.At(20, 20), kRed);
-  EXPECT_EQ(first.At(50, 50), kRed);  // under the see-through window
+  EXPECT_EQ(first.At(20, 20), kSurfaceRed);
+  EXPECT_EQ(first.At(50, 50), kSurfaceRed);  // under the see-through window
   ASSERT_TRUE(SetLayeredWindowAttributes(above, 0, 255, kLwaAlpha));
   ASSERT_TRUE(RenderMonitorImage(MonitorFromPoint({5, 5}, kMonitorDefaultToNull), &first));
   EXPECT_EQ(first.At(50, 50), 0xFF0000FFu);
-  EXPECT_EQ(first.At(20, 20), kRed);
+  EXPECT_EQ(first.At(20, 20), kSurfaceRed);
   // The second monitor shows the part of the upper window beyond x = 100, at its own origin.
   SurfaceImage second;
   ASSERT_TRUE(RenderMonitorImage(MonitorFromPoint({150, 5}, kMonitorDefaultToNull), &second));
@@ -365,7 +357,7 @@ TEST_F(WindowSurfaceTest, PngFilesKeepThePixels) {
   image.width = 3;
   image.height = 2;
   // Opaque colours, a half-transparent red (premultiplied) and a transparent pixel.
-  image.pixels = {kRed, 0xFF00FF00, 0xFF0000FF, 0x80800000, 0x00000000, 0xFF123456};
+  image.pixels = {kSurfaceRed, 0xFF00FF00, 0xFF0000FF, 0x80800000, 0x00000000, 0xFF123456};
   char folder[] = "/tmp/kiln-png-XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string path = std::string(folder) + "/image.png";
@@ -412,7 +404,7 @@ TEST_F(WindowSurfaceTest, ADragIsRecordedAndEndsAtOnce) {
 
 TEST_F(WindowSurfaceTest, DraggingFilesOutOfAWindowRecordsEveryFileInOrder) {
   ClearRecordedDrags();
-  HWND window = Make(kShown, {0, 0, 200, 100});
+  HWND window = Make(kSurfaceShown, {0, 0, 200, 100});
   ASSERT_TRUE(SetCursorPos(40, 50));
   EXPECT_TRUE(DragFileItems({u"/tmp/a.txt", u"/tmp/b b.txt"}, 16, 16, window));
   std::vector<DesktopDrag> drags = GetRecordedDrags();
@@ -430,7 +422,7 @@ TEST_F(WindowSurfaceTest, DraggingFilesOutOfAWindowRecordsEveryFileInOrder) {
 
   // An empty list has no first path to make the image from, and a view outside any window has
   // nowhere to drag from: neither starts a drag.
-  HWND gone = Make(kShown, {0, 0, 10, 10});
+  HWND gone = Make(kSurfaceShown, {0, 0, 10, 10});
   ASSERT_TRUE(DestroyWindow(gone));
   made_.pop_back();
   ClearRecordedDrags();
@@ -446,7 +438,7 @@ void CountChange() { ++changes; }
 TEST_F(WindowSurfaceTest, TheSnapshotListsTheWindowsAndTheHookHearsShowsAndTitles) {
   changes = 0;
   SetWindowChangeHook(&CountChange);
-  HWND window = Make(kShown, {10, 20, 310, 220});
+  HWND window = Make(kSurfaceShown, {10, 20, 310, 220});
   EXPECT_EQ(changes, 1);
   ASSERT_TRUE(SetWindowTextW(window, u"Main"));
   EXPECT_EQ(changes, 2);
@@ -458,7 +450,7 @@ TEST_F(WindowSurfaceTest, TheSnapshotListsTheWindowsAndTheHookHearsShowsAndTitle
   ShowWindow(window, kSwShow);
   EXPECT_EQ(changes, 3);
 
-  PresentFilled(window, kRed);
+  PresentFilled(window, kSurfaceRed);
   const DesktopSnapshot snapshot = GetDesktopSnapshot();
   EXPECT_EQ(snapshot.active, window);
   ASSERT_FALSE(snapshot.windows.empty());

@@ -11,11 +11,11 @@
 namespace win {
 namespace {
 
-void IgnoreLog(const std::string&) {}
+void DropLog(const std::string&) {}
 
 TEST(TextInputDialogTest, TheResponderTypesTheTextElseTheDialogIsCancelled) {
   DialogResponder::Get().Reset();
-  DialogResponder::SetLogHook(&IgnoreLog);
+  DialogResponder::SetLogHook(&DropLog);
   ClearShownTextInputDialogs();
   TextInputDialogConfig config;
   config.parent = 42;

@@ -8,23 +8,20 @@
 #include "win/com/com_object.h"
 #include "win/desktop/icons.h"
 #include "win/desktop/input.h"
-#include "win/last_error.h"
 #include "win/desktop/message_queue.h"
 #include "win/desktop/monitors.h"
 #include "win/desktop/non_client_metrics.h"
 #include "win/desktop/notification_area_state.h"
+#include "win/desktop/test/plain_window_procedure.h"
 #include "win/desktop/window_attributes.h"
 #include "win/desktop/window_surface.h"
+#include "win/last_error.h"
 
 namespace win {
 namespace {
 
 constexpr UINT kCallback = 0x8001;
 constexpr char16_t kClassName[] = u"KilnNotifyIconTestClass";
-
-LRESULT PlainProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  return DefWindowProcW(window, message, wparam, lparam);
-}
 
 NOTIFYICONDATAW Data(HWND window, UINT id, UINT flags) {
   NOTIFYICONDATAW data = {};

@@ -10,13 +10,10 @@
 #include "win/desktop/icons.h"
 #include "win/desktop/message_queue.h"
 #include "win/desktop/non_client_metrics.h"
+#include "win/desktop/test/plain_window_procedure.h"
 
 namespace win {
 namespace {
-
-LRESULT PlainProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  return DefWindowProcW(window, message, wparam, lparam);
-}
 
 THUMBBUTTON Button(UINT id, DWORD mask, DWORD flags, const std::u16string& tip = u"",
                    HICON icon = nullptr) {

@@ -128,12 +128,12 @@ TEST_F(TypedAccessorsTest, StringListParameter) {
 }
 
 // A class whose ScriptExposedObject part is not its first base.
-class Counted {
+class CountedHolder {
  public:
-  virtual ~Counted() = default;
+  virtual ~CountedHolder() = default;
   int32_t count = 41;
 };
-class MixedObject final : public Counted, public ScriptExposedObject {
+class MixedObject final : public CountedHolder, public ScriptExposedObject {
  public:
   static const ScriptClassTag kScriptClass;
   MixedObject() : ScriptExposedObject(&kScriptClass) {}

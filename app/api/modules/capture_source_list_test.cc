@@ -9,16 +9,14 @@
 #include "base/tasks/task_loop.h"
 #include "win/desktop/monitors.h"
 #include "win/desktop/non_client_metrics.h"
+#include "win/desktop/test/plain_window_procedure.h"
 #include "win/desktop/window.h"
 #include "win/desktop/window_surface.h"
 
 namespace app {
 namespace {
 
-win::LRESULT PlainProcedure(win::HWND window, win::UINT message, win::WPARAM wparam,
-                            win::LPARAM lparam) {
-  return win::DefWindowProcW(window, message, wparam, lparam);
-}
+using win::PlainProcedure;
 
 class RecordingObserver final : public CaptureSourceListObserver {
  public:

@@ -17,9 +17,10 @@
 #include "runtime_base/loader/application_trust_store.h"
 #include "runtime_base/loader/test/test_certificates.h"
 #include "runtime_base/threads/host_threads.h"
+#include "win/desktop/test/plain_window_procedure.h"
+#include "win/desktop/window.h"
 #include "win/dialogs/dialog_responder.h"
 #include "win/dialogs/task_dialog.h"
-#include "win/desktop/window.h"
 
 namespace app {
 namespace {
@@ -117,10 +118,7 @@ void HoldTheBoxOpen(const std::string&) {
   owner_gone->wait();
 }
 
-win::LRESULT PlainProcedure(win::HWND window, win::UINT message, win::WPARAM wparam,
-                            win::LPARAM lparam) {
-  return win::DefWindowProcW(window, message, wparam, lparam);
-}
+using win::PlainProcedure;
 
 TEST_F(DialogModuleTest, AnOwnerClosedUnderACallbackBoxNeitherCrashesNorLosesTheAnswer) {
   v8::HandleScope scope(isolate());

@@ -326,10 +326,10 @@ TEST_F(ScriptAnsweredJobTest, FetchAnswersThatForwardInALoopStopAtTheNestingLimi
 }
 
 // A session-like object naming a context of its own.
-class TestSession final : public RequestContextOwner {
+class AnsweringSession final : public RequestContextOwner {
  public:
   static const ScriptClassTag kScriptClass;
-  explicit TestSession(base::RefPtr<runtime_base::RequestContextGetter> getter)
+  explicit AnsweringSession(base::RefPtr<runtime_base::RequestContextGetter> getter)
       : RequestContextOwner(&kScriptClass), getter_(std::move(getter)) {}
   base::RefPtr<runtime_base::RequestContextGetter> GetRequestContextGetter() override {
     return getter_;
@@ -338,8 +338,8 @@ class TestSession final : public RequestContextOwner {
  private:
   base::RefPtr<runtime_base::RequestContextGetter> getter_;
 };
-const ScriptClassTag TestSession::kScriptClass = {"TestSession",
-                                                  &RequestContextOwner::kScriptClass};
+const ScriptClassTag AnsweringSession::kScriptClass = {"AnsweringSession",
+                                                       &RequestContextOwner::kScriptClass};
 
 // Serves "named" for every request of its scheme.
 class NamedContextHandler final : public runtime_base::ProtocolHandler {
@@ -373,7 +373,7 @@ TEST_F(ScriptAnsweredJobTest, FetchAnswersUseTheContextTheirSessionNames) {
     tmpl->SetInternalFieldCount(1);
     v8::Local<v8::Object> wrapper =
         tmpl->NewInstance(isolate()->GetCurrentContext()).ToLocalChecked();
-    (new TestSession(getter))->AttachWrapper(isolate(), wrapper);
+    (new AnsweringSession(getter))->AttachWrapper(isolate(), wrapper);
     ASSERT_TRUE(isolate()
                     ->GetCurrentContext()
                     ->Global()

@@ -39,7 +39,7 @@ bool WatchForFailedFetch(int32_t severity, const char*, int32_t, size_t start,
   return true;
 }
 
-base::ValueList Id(const char* id) {
+base::ValueList ViewerId(const char* id) {
   base::ValueList list;
   list.AddString(id);
   return list;
@@ -121,7 +121,7 @@ class DocumentViewerPageTest : public ::testing::Test {
 TEST_F(DocumentViewerPageTest, TheFrameFetchesTheDocumentAndAWaitingInitializeGetsItsStream) {
   MakePage("/doc.pdf");
   EXPECT_NE(sources_.Find(kDocumentViewerHost), nullptr);
-  ASSERT_TRUE(router_->DispatchMessage(kViewerInitializeMessage, Id("init")));
+  ASSERT_TRUE(router_->DispatchMessage(kViewerInitializeMessage, ViewerId("init")));
   contents_.CreateFrame(kFrame);
   EXPECT_TRUE(page_->is_fetching());
   RunUntilScriptCall();
@@ -153,7 +153,7 @@ TEST_F(DocumentViewerPageTest, TheFrameFetchesTheDocumentAndAWaitingInitializeGe
 TEST_F(DocumentViewerPageTest, ReplacedAndOrphanedFetchesNeverAnswer) {
   hold_first_ = true;
   MakePage("/doc.pdf");
-  ASSERT_TRUE(router_->DispatchMessage(kViewerInitializeMessage, Id("init")));
+  ASSERT_TRUE(router_->DispatchMessage(kViewerInitializeMessage, ViewerId("init")));
   contents_.CreateFrame(kFrame);
   first_arrived_.Wait();
   contents_.CreateFrame(kFrame);
@@ -173,7 +173,7 @@ TEST_F(DocumentViewerPageTest, ReplacedAndOrphanedFetchesNeverAnswer) {
   page_ = nullptr;
   Flush();
   EXPECT_TRUE(contents_.calls.empty());
-  ASSERT_TRUE(router_->DispatchMessage(kViewerInitializeMessage, Id("again")));
+  ASSERT_TRUE(router_->DispatchMessage(kViewerInitializeMessage, ViewerId("again")));
   EXPECT_TRUE(contents_.calls.empty());
   EXPECT_TRUE(handler->has_pending_initialize());
 }
@@ -183,7 +183,7 @@ TEST_F(DocumentViewerPageTest, AFailedFetchIsLoggedAndLeavesTheViewerWaiting) {
   g_failed_fetch = &failed;
   base::InstallLogHandler(&WatchForFailedFetch);
   MakePage("/reset");
-  ASSERT_TRUE(router_->DispatchMessage(kViewerInitializeMessage, Id("init")));
+  ASSERT_TRUE(router_->DispatchMessage(kViewerInitializeMessage, ViewerId("init")));
   contents_.CreateFrame(kFrame);
   failed.WaitForever();
   Flush();

@@ -16,7 +16,7 @@ namespace app {
 namespace {
 
 // Records "source:kind@index" for every event it hears, and tells the test after each one.
-class RecordingDelegate final : public SpeechEventDelegate {
+class RecordingSpeechDelegate final : public SpeechEventDelegate {
  public:
   void OnSpeechEvent(SpeechUtterance* utterance, int32_t kind, int32_t index,
                      const std::string& message) override {
@@ -74,7 +74,7 @@ class VoiceSpeechPlatformTest : public testing::Test {
 
   // The loop first: the voice calls back through this thread's window messages.
   base::TaskLoop loop_{base::TaskLoop::kTypeUi};
-  RecordingDelegate delegate_;
+  RecordingSpeechDelegate delegate_;
   std::unique_ptr<VoiceSpeechPlatform> platform_ =
       std::make_unique<VoiceSpeechPlatform>(&controller_);
   SpeechController controller_;

@@ -880,13 +880,13 @@ TEST_F(HostWindowTest, AThumbnailButtonsClickRunsItsCallback) {
 }
 
 // Counts the application's assistive-support notifications.
-class AssistiveCounter final : public ApplicationObserver {
+class AssistiveObserverCounter final : public ApplicationObserver {
  public:
   void OnAccessibilitySupportChanged() override { ++changes; }
   int changes = 0;
 };
 
-std::string NoText() { return std::string(); }
+std::string EmptyText() { return std::string(); }
 
 // A screen reader's request for the client area's object reaches the window's message handler:
 // support goes on and the application hears of it once.
@@ -894,8 +894,8 @@ TEST_F(HostWindowTest, AScreenReadersRequestSwitchesAssistiveSupportOnOnce) {
   runtime_base::AssistiveSupportState* state = runtime_base::AssistiveSupportState::Get();
   state->ResetForTesting();
   win::SetScreenReaderRunning(false);
-  ApplicationObject application(ApplicationObject::ExecutableTextSources{&NoText, &NoText});
-  AssistiveCounter counter;
+  ApplicationObject application(ApplicationObject::ExecutableTextSources{&EmptyText, &EmptyText});
+  AssistiveObserverCounter counter;
   application.observers().Add(&counter);
   std::unique_ptr<HostWindow> shown = Make("{}");
 

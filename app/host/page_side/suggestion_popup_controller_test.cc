@@ -12,7 +12,7 @@
 namespace app {
 namespace {
 
-constexpr int32_t kRoute = 8;
+constexpr int32_t kPopupRoute = 8;
 
 std::vector<runtime_base::EngineListOption> Options(int count) {
   std::vector<runtime_base::EngineListOption> options;
@@ -29,7 +29,7 @@ class SuggestionPopupTest : public PageSideTest {
     PageSideTest::SetUp();
     view_ = runtime_base::TextView::CreateText(nullptr);
     engine_frame_ = view_->CreateTextMainFrame(nullptr);
-    page_frame_ = std::make_unique<runtime_base::PageFrame>(kRoute, engine_frame_);
+    page_frame_ = std::make_unique<runtime_base::PageFrame>(kPopupRoute, engine_frame_);
     controller_ = std::make_unique<SuggestionPopupController>(page_frame_.get());
     input_.SetOptions(Options(2));
     input_.SetBounds({10, 20, 200, 24});
@@ -57,7 +57,7 @@ class SuggestionPopupTest : public PageSideTest {
   std::vector<Popup> Popups() {
     std::vector<Popup> popups;
     for (const auto& message : TakeSent()) {
-      EXPECT_EQ(message->routing_id(), kRoute);
+      EXPECT_EQ(message->routing_id(), kPopupRoute);
       Popup popup;
       if (message->type() == FrameSignalMessage::kType) {
         popup.hidden = true;
@@ -211,7 +211,7 @@ TEST_F(SuggestionPopupTest, AClickThatFocusesShowsOnTheSecondFocusChange) {
 
 TEST_F(SuggestionPopupTest, AnAcceptedSuggestionFillsTheFocusedFormControl) {
   auto accept = [&](const char16_t* text) {
-    auto message = std::make_unique<AcceptSuggestionMessage>(kRoute, text);
+    auto message = std::make_unique<AcceptSuggestionMessage>(kPopupRoute, text);
     EXPECT_TRUE(page_frame_->OnMessageReceived(*message));
   };
   input_.SetValue(u"a");

@@ -22,7 +22,7 @@
 namespace app {
 namespace {
 
-class RecordingSink final : public NotificationEventSink {
+class RecordingPopupSink final : public NotificationEventSink {
  public:
   void Closed() override { seen.push_back("closed"); }
   void Clicked() override { seen.push_back("clicked"); }
@@ -78,7 +78,7 @@ class PopupTest : public testing::Test {
     }
   }
 
-  base::WeakLink<DesktopNotification> Show(RecordingSink* sink, const std::u16string& title,
+  base::WeakLink<DesktopNotification> Show(RecordingPopupSink* sink, const std::u16string& title,
                                            const std::u16string& body = u"",
                                            const std::string& tag = "",
                                            const gfx2d::Bitmap& icon = gfx2d::Bitmap()) {
@@ -116,20 +116,22 @@ class PopupTest : public testing::Test {
     Dispatch();
   }
 
-  RecordingSink& Sink() { return *sinks_.emplace_back(std::make_unique<RecordingSink>()); }
-  std::vector<RecordingSink*> Sinks(int count) {
-    std::vector<RecordingSink*> made;
+  RecordingPopupSink& Sink() {
+    return *sinks_.emplace_back(std::make_unique<RecordingPopupSink>());
+  }
+  std::vector<RecordingPopupSink*> Sinks(int count) {
+    std::vector<RecordingPopupSink*> made;
     for (int i = 0; i < count; ++i) made.push_back(&Sink());
     return made;
   }
 
   // The sinks outlive the host, which may still hold notifications reporting to them.
-  std::vector<std::unique_ptr<RecordingSink>> sinks_;
+  std::vector<std::unique_ptr<RecordingPopupSink>> sinks_;
   std::unique_ptr<PopupNotificationHost> host_;
 };
 
 TEST_F(PopupTest, AFourthNotificationWaitsUntilOneOfThreeIsGone) {
-  std::vector<RecordingSink*> sinks = Sinks(4);
+  std::vector<RecordingPopupSink*> sinks = Sinks(4);
   std::vector<base::WeakLink<DesktopNotification>> links;
   for (int i = 0; i < 4; ++i)
     links.push_back(Show(sinks[i], u"Note " + std::u16string(1, u'1' + i)));
@@ -160,8 +162,8 @@ TEST_F(PopupTest, AFourthNotificationWaitsUntilOneOfThreeIsGone) {
 }
 
 TEST_F(PopupTest, ATagMatchReplacesTheContentInPlace) {
-  RecordingSink& old_sink = Sink();
-  RecordingSink& new_sink = Sink();
+  RecordingPopupSink& old_sink = Sink();
+  RecordingPopupSink& new_sink = Sink();
   base::WeakLink<DesktopNotification> old_link = Show(&old_sink, u"Old", u"", "download");
   Run(600);
   const win::HWND window = Visible()[0].window;
@@ -185,7 +187,7 @@ TEST_F(PopupTest, ATagMatchReplacesTheContentInPlace) {
 }
 
 TEST_F(PopupTest, ClosingAQueuedNotificationReportsClosedWithoutAWindow) {
-  std::vector<RecordingSink*> sinks = Sinks(4);
+  std::vector<RecordingPopupSink*> sinks = Sinks(4);
   std::vector<base::WeakLink<DesktopNotification>> links;
   for (int i = 0; i < 4; ++i) links.push_back(Show(sinks[i], u"Note"));
   const PopupHandle queued = static_cast<PopupNotification*>(links[3].get())->handle();
@@ -198,7 +200,7 @@ TEST_F(PopupTest, ClosingAQueuedNotificationReportsClosedWithoutAWindow) {
 }
 
 TEST_F(PopupTest, AHoveredPopupStaysWhileTheOthersRestack) {
-  std::vector<RecordingSink*> sinks = Sinks(3);
+  std::vector<RecordingPopupSink*> sinks = Sinks(3);
   std::vector<base::WeakLink<DesktopNotification>> links;
   for (int i = 0; i < 3; ++i) links.push_back(Show(sinks[i], u"Note"));
   Run(600);
@@ -231,7 +233,7 @@ TEST_F(PopupTest, AHoveredPopupStaysWhileTheOthersRestack) {
 }
 
 TEST_F(PopupTest, WorkAreaAndDisplayChangesMoveThePopupsAndMakeTheFontsAgain) {
-  std::vector<RecordingSink*> sinks = Sinks(2);
+  std::vector<RecordingPopupSink*> sinks = Sinks(2);
   Show(sinks[0], u"One");
   Show(sinks[1], u"Two");
   Run(600);
@@ -260,7 +262,7 @@ TEST_F(PopupTest, WorkAreaAndDisplayChangesMoveThePopupsAndMakeTheFontsAgain) {
 }
 
 TEST_F(PopupTest, ADeletedNotificationsPopupStaysAndItsClickReportsNothing) {
-  RecordingSink& sink = Sink();
+  RecordingPopupSink& sink = Sink();
   base::WeakLink<DesktopNotification> link = Show(&sink, u"Gone soon");
   Run(600);
   const win::HWND window = Visible()[0].window;
@@ -276,8 +278,8 @@ TEST_F(PopupTest, ADeletedNotificationsPopupStaysAndItsClickReportsNothing) {
 }
 
 TEST_F(PopupTest, TheCloseGlyphGivesClosedAndElsewhereClicked) {
-  RecordingSink& glyph_sink = Sink();
-  RecordingSink& body_sink = Sink();
+  RecordingPopupSink& glyph_sink = Sink();
+  RecordingPopupSink& body_sink = Sink();
   Show(&glyph_sink, u"Glyph");
   Show(&body_sink, u"Body");
   Run(600);
@@ -295,7 +297,7 @@ TEST_F(PopupTest, TheCloseGlyphGivesClosedAndElsewhereClicked) {
 }
 
 TEST_F(PopupTest, HoverDuringTheFadeOutRestoresTheOpacityAndLeavingRestartsTheCountdown) {
-  RecordingSink& sink = Sink();
+  RecordingPopupSink& sink = Sink();
   Show(&sink, u"Fading");
   // Faded in after 510 ms (the first timer step at or past 500), then the message duration:
   // 60 ms into the 120 ms fade-out.
@@ -324,7 +326,7 @@ TEST_F(PopupTest, HoverDuringTheFadeOutRestoresTheOpacityAndLeavingRestartsTheCo
 }
 
 TEST_F(PopupTest, TheFadesEndExactlyOnTime) {
-  RecordingSink& sink = Sink();
+  RecordingPopupSink& sink = Sink();
   Show(&sink, u"Timing");
   PopupWindowState* state = State(0);
   ASSERT_NE(state, nullptr);
@@ -365,7 +367,7 @@ TEST_F(PopupTest, TheHeightFollowsTheBodyAndImagesFitIntoEightyPixels) {
     monitors[0].scale = c.scale;
     ASSERT_TRUE(win::SetDesktopMonitors(monitors));
     host_ = std::make_unique<PopupNotificationHost>();
-    RecordingSink& sink = Sink();
+    RecordingPopupSink& sink = Sink();
     Show(&sink, u"Title", c.body, "",
          c.image_width > 0 ? Picture(c.image_width, c.image_height) : gfx2d::Bitmap());
     Run(600);
@@ -400,7 +402,7 @@ TEST_F(PopupTest, TheHeightFollowsTheBodyAndImagesFitIntoEightyPixels) {
 TEST_F(PopupTest, AWindowThatCannotBeMadeReportsFailed) {
   const win::HINSTANCE instance = RegisterPopupWindowClasses();
   ASSERT_TRUE(win::UnregisterClassW(kPopupWindowClassName, instance));
-  RecordingSink& sink = Sink();
+  RecordingPopupSink& sink = Sink();
   base::WeakLink<DesktopNotification> link = Show(&sink, u"Nowhere");
   RegisterPopupWindowClass(instance);
   EXPECT_FALSE(link);
@@ -473,7 +475,7 @@ TEST_F(PopupTest, PopupsMatchTheirGoldenPictures) {
     monitors[0].scale = scale;
     ASSERT_TRUE(win::SetDesktopMonitors(monitors));
     host_ = std::make_unique<PopupNotificationHost>();
-    std::vector<RecordingSink*> sinks = Sinks(2);
+    std::vector<RecordingPopupSink*> sinks = Sinks(2);
     Show(sinks[0], u"Backup finished",
          u"Every file was copied to the archive drive; the next backup runs tonight at "
          u"eleven, unless the drive is missing then, in which case it waits for it",

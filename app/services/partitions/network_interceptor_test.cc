@@ -17,9 +17,9 @@ using runtime_base::kNetInternetDisconnected;
 using runtime_base::kNetIoPending;
 
 // The manual runner's clock as the interceptor's tick clock.
-class RunnerClock final : public base::TickClock {
+class InterceptorClock final : public base::TickClock {
  public:
-  explicit RunnerClock(base::ManualClockTaskRunner* runner) : runner_(runner) {}
+  explicit InterceptorClock(base::ManualClockTaskRunner* runner) : runner_(runner) {}
   base::MonotonicTime NowTicks() const override {
     return base::MonotonicTime::FromMicroseconds(1000000 + runner_->Now().ToMicroseconds());
   }
@@ -28,8 +28,8 @@ class RunnerClock final : public base::TickClock {
   base::ManualClockTaskRunner* runner_;
 };
 
-std::unique_ptr<NetworkConditions> Conditions(bool offline, double latency, double download,
-                                              double upload) {
+std::unique_ptr<NetworkConditions> MakeConditions(bool offline, double latency, double download,
+                                                  double upload) {
   auto conditions = std::make_unique<NetworkConditions>();
   conditions->offline = offline ? 1 : 0;
   conditions->latency = latency;
@@ -52,7 +52,7 @@ class NetworkInterceptorTest : public testing::Test {
 
   base::RefPtr<base::ManualClockTaskRunner> runner_ =
       base::MakeRefCounted<base::ManualClockTaskRunner>();
-  RunnerClock clock_{runner_.get()};
+  InterceptorClock clock_{runner_.get()};
   NetworkInterceptor interceptor_{&clock_, runner_};
   std::vector<std::vector<int64_t>> done_;
 };
@@ -83,7 +83,7 @@ TEST(ThrottleArithmeticTest, TickAndLatencyLengthsAreNeverNegativeAndSaturate) {
 // Three records and seven ticks: each loses two packets, the first a third, and the turn moves
 // on by one.
 TEST_F(NetworkInterceptorTest, RecordsTakeTheTicksInTurn) {
-  interceptor_.UpdateConditions(Conditions(false, 0, 1500, 0));  // one packet a second
+  interceptor_.UpdateConditions(MakeConditions(false, 0, 1500, 0));  // one packet a second
   for (int tag = 0; tag < 3; ++tag) {
     EXPECT_EQ(interceptor_.StartThrottle(100 + tag, 100000, Now(), false, false, Recorder(tag)),
               kNetIoPending);
@@ -110,7 +110,7 @@ TEST_F(NetworkInterceptorTest, PacketsNeededAndTheTimeTheyTake) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
     done_.clear();
-    interceptor_.UpdateConditions(Conditions(false, 0, 1500, 0));
+    interceptor_.UpdateConditions(MakeConditions(false, 0, 1500, 0));
     ASSERT_EQ(interceptor_.StartThrottle(7, c.bytes, Now(), false, false, Recorder(1)),
               kNetIoPending);
     EXPECT_EQ(interceptor_.timer_delay(), base::Duration::FromSeconds(c.seconds));
@@ -126,7 +126,7 @@ TEST_F(NetworkInterceptorTest, PacketsNeededAndTheTimeTheyTake) {
 
 TEST_F(NetworkInterceptorTest, DirectionsOfflineAndLatency) {
   // Throughput 0 leaves its direction alone while the other is throttled.
-  interceptor_.UpdateConditions(Conditions(false, 0, 1500, 0));
+  interceptor_.UpdateConditions(MakeConditions(false, 0, 1500, 0));
   EXPECT_EQ(interceptor_.StartThrottle(5, 3000, Now(), false, true, Recorder(1)), 5);
   EXPECT_EQ(interceptor_.StartThrottle(-3, 3000, Now(), false, false, Recorder(1)), -3)
       << "errors pass untouched";
@@ -136,7 +136,7 @@ TEST_F(NetworkInterceptorTest, DirectionsOfflineAndLatency) {
   EXPECT_EQ(interceptor_.download_records().size(), 1u);
 
   // With latency a start record waits for its send time plus the latency.
-  interceptor_.UpdateConditions(Conditions(false, 500, 1500, 0));
+  interceptor_.UpdateConditions(MakeConditions(false, 500, 1500, 0));
   EXPECT_EQ(interceptor_.StartThrottle(5, 10, Now(), true, false, Recorder(3)), kNetIoPending);
   EXPECT_EQ(interceptor_.suspended_records().size(), 1u);
   runner_->AdvanceBy(base::Duration::FromMilliseconds(500));
@@ -146,7 +146,7 @@ TEST_F(NetworkInterceptorTest, DirectionsOfflineAndLatency) {
   done_.clear();
   ASSERT_EQ(interceptor_.StartThrottle(5, 1500000, Now(), false, false, Recorder(4)),
             kNetIoPending);
-  interceptor_.UpdateConditions(Conditions(true, 0, 0, 0));
+  interceptor_.UpdateConditions(MakeConditions(true, 0, 0, 0));
   ASSERT_FALSE(done_.empty());
   for (const auto& record : done_) EXPECT_EQ(record[1], kNetInternetDisconnected);
   EXPECT_EQ(interceptor_.StartThrottle(5, 10, Now(), false, false, Recorder(5)),
@@ -157,13 +157,13 @@ TEST_F(NetworkInterceptorTest, DirectionsOfflineAndLatency) {
 
 TEST_F(NetworkInterceptorTest, NegativeAndNaNNumbersAreZeroAndStopForgetsRecords) {
   interceptor_.UpdateConditions(
-      Conditions(false, -10, -1500, std::numeric_limits<double>::quiet_NaN()));
+      MakeConditions(false, -10, -1500, std::numeric_limits<double>::quiet_NaN()));
   EXPECT_EQ(interceptor_.conditions().latency, 0);
   EXPECT_EQ(interceptor_.conditions().download_throughput, 0);
   EXPECT_EQ(interceptor_.conditions().upload_throughput, 0);
   EXPECT_EQ(interceptor_.StartThrottle(9, 10, Now(), true, false, Recorder(1)), 9);
 
-  interceptor_.UpdateConditions(Conditions(false, 0, 1500, 1500));
+  interceptor_.UpdateConditions(MakeConditions(false, 0, 1500, 1500));
   NetworkInterceptor::ThrottleCallback kept = Recorder(1);
   ASSERT_EQ(interceptor_.StartThrottle(1, 10, Now(), false, false, kept), kNetIoPending);
   ASSERT_EQ(interceptor_.StartThrottle(2, 10, Now(), false, true, Recorder(2)), kNetIoPending);
@@ -178,7 +178,7 @@ TEST_F(NetworkInterceptorTest, NegativeAndNaNNumbersAreZeroAndStopForgetsRecords
 TEST_F(NetworkInterceptorTest, TimeSumsSaturateAndADelayIsNeverNegative) {
   // A rate so low a packet takes longer than the clock can count: the record waits for good and
   // no timer is set for a time that cannot come.
-  interceptor_.UpdateConditions(Conditions(false, 0, 1e-300, 0));
+  interceptor_.UpdateConditions(MakeConditions(false, 0, 1e-300, 0));
   ASSERT_EQ(interceptor_.StartThrottle(1, 1 << 30, Now(), false, false, Recorder(1)),
             kNetIoPending);
   EXPECT_FALSE(interceptor_.timer_running());
@@ -186,12 +186,12 @@ TEST_F(NetworkInterceptorTest, TimeSumsSaturateAndADelayIsNeverNegative) {
   EXPECT_TRUE(done_.empty());
   EXPECT_EQ(interceptor_.download_records().size(), 1u);
   // A latency past the clock's end.
-  interceptor_.UpdateConditions(Conditions(false, 1e300, 1500, 0));
+  interceptor_.UpdateConditions(MakeConditions(false, 1e300, 1500, 0));
   EXPECT_GE(interceptor_.timer_delay(), base::Duration());
 
   // A send time long past: due at once, never a delay below 0 (nor its magnitude).
   NetworkInterceptor fresh(&clock_, runner_);
-  fresh.UpdateConditions(Conditions(false, 10, 1500, 0));
+  fresh.UpdateConditions(MakeConditions(false, 10, 1500, 0));
   runner_->AdvanceBy(base::Duration::FromSeconds(30));
   ASSERT_EQ(
       fresh.StartThrottle(1, 10, Now() - base::Duration::FromSeconds(20), true, false, Recorder(2)),
@@ -203,7 +203,7 @@ TEST_F(NetworkInterceptorTest, TimeSumsSaturateAndADelayIsNeverNegative) {
 
 // 1 MB at 100 KB/s takes 10 s of the manual clock, within one tick.
 TEST_F(NetworkInterceptorTest, AMegabyteAtAHundredKilobytesASecond) {
-  interceptor_.UpdateConditions(Conditions(false, 0, 100000, 0));
+  interceptor_.UpdateConditions(MakeConditions(false, 0, 100000, 0));
   ASSERT_EQ(interceptor_.StartThrottle(1000000, 1000000, Now(), false, false, Recorder(1)),
             kNetIoPending);
   const base::Duration tick = ThrottleTickLength(100000);
@@ -216,19 +216,19 @@ TEST_F(NetworkInterceptorTest, AMegabyteAtAHundredKilobytesASecond) {
 
 TEST(NetworkConditionsControllerTest, ClientsAndTheDefaultInterceptor) {
   auto runner = base::MakeRefCounted<base::ManualClockTaskRunner>();
-  RunnerClock clock(runner.get());
+  InterceptorClock clock(runner.get());
   NetworkConditionsController controller(&clock, runner);
   controller.SetConditions("nobody", nullptr);
   EXPECT_TRUE(controller.empty()) << "clearing an unknown client changes nothing";
 
-  controller.SetConditions("a", Conditions(true, 0, 0, 0));
-  controller.SetConditions("b", Conditions(true, 0, 0, 0));
+  controller.SetConditions("a", MakeConditions(true, 0, 0, 0));
+  controller.SetConditions("b", MakeConditions(true, 0, 0, 0));
   EXPECT_TRUE(controller.default_interceptor()->IsOffline());
   controller.SetConditions("a", nullptr);
   EXPECT_TRUE(controller.default_interceptor()->IsOffline()) << "b is still offline";
 
   // Clearing a throttled client completes its waiting records with their own results.
-  controller.SetConditions("c", Conditions(false, 0, 1500, 0));
+  controller.SetConditions("c", MakeConditions(false, 0, 1500, 0));
   std::vector<int32_t> results;
   NetworkInterceptor* c = controller.FindInterceptor("c");
   ASSERT_NE(c, nullptr);

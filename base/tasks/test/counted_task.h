@@ -37,6 +37,11 @@ inline BoundCallback CountedTask(std::function<void()> body,
                   DestroyCounter(destroyed));
 }
 
+// The short name the task tests post counted tasks under.
+inline BoundCallback Task(std::function<void()> body, std::atomic<int>* destroyed = nullptr) {
+  return CountedTask(std::move(body), destroyed);
+}
+
 }  // namespace base
 
 #endif  // BASE_TASKS_TEST_COUNTED_TASK_H_

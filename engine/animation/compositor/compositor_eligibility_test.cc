@@ -6,6 +6,7 @@
 #include "engine/animation/compositor/test/compositor_test_support.h"
 #include "engine/css/properties/style_ids.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
+#include "engine/heap/test/test_strings.h"
 #include "gtest/gtest.h"
 
 namespace engine {
@@ -19,7 +20,6 @@ using compositor_test::ScopedCompositor;
 using compositor_test::SnapshotKeyframe;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 runtime_base::TransformOperationList Rotation(double degrees) {
   return {runtime_base::TransformOperation::Rotate(runtime_base::TransformOperationKind::kRotate, 0,

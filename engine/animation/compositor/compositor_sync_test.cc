@@ -13,6 +13,7 @@
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
+#include "engine/heap/test/test_strings.h"
 #include "gtest/gtest.h"
 
 namespace engine {
@@ -23,8 +24,6 @@ using compositor_test::CompositedEffect;
 using compositor_test::Number;
 using compositor_test::ScopedCompositor;
 using compositor_test::SnapshotKeyframe;
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 class PlainEffect final : public AnimationEffect {
  public:

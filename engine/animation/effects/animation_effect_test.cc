@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/test/test_strings.h"
 #include "gtest/gtest.h"
 
 namespace engine {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 class TestEffect final : public AnimationEffect {
  public:

@@ -9,6 +9,7 @@
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/test/test_strings.h"
 
 namespace engine {
 namespace {
@@ -76,12 +77,6 @@ class CountingHooks final : public EffectOwnerHooks {
   }
 };
 
-RefString Text(const char* text) {
-  RefString out;
-  MakeRefString(&out, text);
-  return out;
-}
-
 class WritableTimingTest : public BindingTest {
  protected:
   void SetUp() override {
@@ -123,18 +118,18 @@ TEST_F(WritableTimingTest, SettersWriteOneMemberAndNotify) {
   EXPECT_EQ(effect_->timing().end_delay, 0);
   accessor_->SetEndDelay(-500);
   EXPECT_EQ(effect_->timing().end_delay, -0.5);
-  accessor_->SetFill(Text("forwards"));
+  accessor_->SetFill(Str("forwards"));
   EXPECT_EQ(effect_->timing().fill_mode, FillMode::kForwards);
-  accessor_->SetDirection(Text("alternate"));
+  accessor_->SetDirection(Str("alternate"));
   EXPECT_EQ(effect_->timing().direction, PlaybackDirection::kAlternate);
   BindingErrorState errors;
   EXPECT_TRUE(accessor_->SetIterations(0, &errors));
   EXPECT_EQ(effect_->timing().iteration_count, 0);
   EXPECT_TRUE(accessor_->SetIterationStart(0.5, &errors));
   EXPECT_EQ(effect_->timing().iteration_start, 0.5);
-  EXPECT_TRUE(accessor_->SetDuration(EffectTimingDuration(Text("auto")), &errors));
+  EXPECT_TRUE(accessor_->SetDuration(EffectTimingDuration(Str("auto")), &errors));
   EXPECT_TRUE(std::isnan(effect_->timing().iteration_duration));
-  EXPECT_TRUE(accessor_->SetEasing(Text("ease-out"), &errors));
+  EXPECT_TRUE(accessor_->SetEasing(Str("ease-out"), &errors));
   EXPECT_EQ(effect_->timing().timing_function->ToText(), "ease-out");
   EXPECT_FALSE(errors.HadError());
   EXPECT_EQ(Notified(), 10);
@@ -162,14 +157,14 @@ TEST_F(WritableTimingTest, ARefusedValueChangesNothingAndNotifiesNobody) {
        }},
       {"duration 1s",
        [](WritableEffectTimingAccessor& a, BindingErrorState* e) {
-         return a.SetDuration(EffectTimingDuration(Text("1s")), e);
+         return a.SetDuration(EffectTimingDuration(Str("1s")), e);
        }},
       {"two easings",
        [](WritableEffectTimingAccessor& a, BindingErrorState* e) {
-         return a.SetEasing(Text("ease-in, ease-out"), e);
+         return a.SetEasing(Str("ease-in, ease-out"), e);
        }},
       {"empty easing", [](WritableEffectTimingAccessor& a,
-                          BindingErrorState* e) { return a.SetEasing(Text(""), e); }},
+                          BindingErrorState* e) { return a.SetEasing(Str(""), e); }},
   };
   const AnimationTiming before = effect_->timing();
   for (const Case& c : cases) {

@@ -84,9 +84,9 @@ TEST(ElementEffectStackTest, WithoutStackingOnlyTheLaterAdditiveRemains) {
   EXPECT_EQ(StackOf(map, presentation), (InterpolationVector{c, d}));
 }
 
-class RecordingOwner final : public EffectSampleOwner {
+class RecordingSampleOwner final : public EffectSampleOwner {
  public:
-  explicit RecordingOwner(bool protects = false) : protects_(protects) {}
+  explicit RecordingSampleOwner(bool protects = false) : protects_(protects) {}
   bool ProtectsSample() const override { return protects_; }
   void ForgetSample(EffectSample* sample) override { forgotten.push_back(sample); }
   std::vector<EffectSample*> forgotten;
@@ -96,7 +96,7 @@ class RecordingOwner final : public EffectSampleOwner {
 };
 
 TEST(ElementEffectStackTest, FullyCoveredSamplesLeaveAndTheirEffectsForgetThem) {
-  RecordingOwner low, middle, protected_owner(true), high;
+  RecordingSampleOwner low, middle, protected_owner(true), high;
   auto covered = base::MakeRefCounted<EffectSample>(&low, 1);
   covered->interpolations() = {PairOf(kWidth, false)};
   auto partly = base::MakeRefCounted<EffectSample>(&middle, 2);

@@ -6,12 +6,11 @@
 
 #include "engine/animation/timing/timing_function.h"
 #include "engine/css/properties/style_ids.h"
+#include "engine/heap/test/test_strings.h"
 #include "gtest/gtest.h"
 
 namespace engine {
 namespace {
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Records the fraction it was moved to.
 class RecordingInterpolation final : public Interpolation {

@@ -9,15 +9,15 @@
 #include "engine/css/properties/style_ids.h"
 #include "engine/css/values/property_set.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "gtest/gtest.h"
 
 namespace engine {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 
-RefString Text(const char* text) {
+RefString TextString(const char* text) {
   RefString out;
   MakeRefStringFromUtf8(&out, text, std::char_traits<char>::length(text));
   return out;
@@ -28,7 +28,7 @@ base::RefPtr<Keyframe> Opacity(double offset, const char* value = "0.5") {
   auto keyframe = base::MakeRefCounted<StyleKeyframe>();
   keyframe->set_offset(offset);
   if (value != nullptr) {
-    keyframe->SetStyleValueText(kPropertyOpacity, Text(value), StyleParserContext::Default());
+    keyframe->SetStyleValueText(kPropertyOpacity, TextString(value), StyleParserContext::Default());
   }
   return keyframe;
 }
@@ -58,9 +58,9 @@ TEST(KeyframeModelTest, NormalisationFillsMissingOffsets) {
     std::vector<double> given;
     std::vector<double> normalised;
   } cases[] = {
-      {{kNaN, kNaN, 0.8, kNaN}, {0, 0.4, 0.8, 1}},
-      {{kNaN}, {1}},
-      {{0.2, kNaN, kNaN, 0.8}, {0.2, 0.4, 0.6, 0.8}},
+      {{kNotANumber, kNotANumber, 0.8, kNotANumber}, {0, 0.4, 0.8, 1}},
+      {{kNotANumber}, {1}},
+      {{0.2, kNotANumber, kNotANumber, 0.8}, {0.2, 0.4, 0.6, 0.8}},
       {{}, {}},
   };
   for (const Case& c : cases) {
@@ -77,7 +77,7 @@ TEST(KeyframeModelTest, NormalisationFillsMissingOffsets) {
 }
 
 TEST(KeyframeModelTest, GroupsGetNeutralEndsAndLoseRedundantMiddles) {
-  KeyframeModel* single = ModelOf({kNaN});
+  KeyframeModel* single = ModelOf({kNotANumber});
   EXPECT_EQ(GroupOffsets(single), (std::vector<double>{0, 1}));
   EXPECT_TRUE(single->has_synthetic_keyframes());
   const auto& group = *single->GroupFor(AnimatedPropertyKey::ForProperty(kPropertyOpacity));
@@ -132,15 +132,15 @@ TEST(KeyframeModelTest, ARepeatedSampleReportsNoChange) {
   EXPECT_FALSE(model->Sample(0, 0.5, 2, &active));
   EXPECT_EQ(active.size(), 1u);  // still collected
   EXPECT_TRUE(model->Sample(1, 0.5, 2, &active));
-  EXPECT_TRUE(model->Sample(1, kNaN, 2, &active));
-  EXPECT_TRUE(model->Sample(1, kNaN, 2, &active));  // NaN never equals
+  EXPECT_TRUE(model->Sample(1, kNotANumber, 2, &active));
+  EXPECT_TRUE(model->Sample(1, kNotANumber, 2, &active));  // NaN never equals
 }
 
 TEST(StyleKeyframeTest, RefusedPropertiesRemovalAndCustomProperties) {
   auto keyframe = base::MakeRefCounted<StyleKeyframe>();
   const StyleParserContext* context = StyleParserContext::Default();
   for (int32_t id : {3, 9, 14, 42, 128, 303}) {
-    KeyframeValueResult result = keyframe->SetStyleValueText(id, Text("x"), context);
+    KeyframeValueResult result = keyframe->SetStyleValueText(id, TextString("x"), context);
     EXPECT_TRUE(result.parsed);
     EXPECT_FALSE(result.changed);
   }
@@ -148,11 +148,11 @@ TEST(StyleKeyframeTest, RefusedPropertiesRemovalAndCustomProperties) {
   KeyframeValueResult absent = keyframe->SetStyleValueText(kPropertyOpacity, RefString(), context);
   EXPECT_TRUE(absent.parsed);
   EXPECT_FALSE(absent.changed);
-  EXPECT_TRUE(keyframe->SetStyleValueText(kPropertyOpacity, Text("0.3"), context).changed);
-  EXPECT_FALSE(keyframe->SetStyleValueText(kPropertyOpacity, Text("bogus"), context).parsed);
-  EXPECT_TRUE(keyframe->SetCustomPropertyText(InternedString("--size"), Text("4px"), context,
-                                              nullptr)
-                  .parsed);
+  EXPECT_TRUE(keyframe->SetStyleValueText(kPropertyOpacity, TextString("0.3"), context).changed);
+  EXPECT_FALSE(keyframe->SetStyleValueText(kPropertyOpacity, TextString("bogus"), context).parsed);
+  EXPECT_TRUE(
+      keyframe->SetCustomPropertyText(InternedString("--size"), TextString("4px"), context, nullptr)
+          .parsed);
 
   AnimatedPropertyKeySet keys;
   keyframe->Properties(&keys);

@@ -10,8 +10,8 @@ namespace {
 using runtime_base::ComputedStyle;
 using runtime_base::PropertyColor;
 
-constexpr uint32_t kRed = 0xFFFF0000;
-constexpr uint32_t kGreen = 0xFF00FF00;
+constexpr uint32_t kOpaqueRed = 0xFFFF0000;
+constexpr uint32_t kOpaqueGreen = 0xFF00FF00;
 
 TEST(ColorPropertyAccessTest, BothLinkStatesReadBackWhatWasWritten) {
   for (int32_t property :
@@ -21,11 +21,11 @@ TEST(ColorPropertyAccessTest, BothLinkStatesReadBackWhatWasWritten) {
         kPropertyTextDecorationColor, kPropertyWebkitTextStrokeColor}) {
     SCOPED_TRACE(property);
     ComputedStyle* style = ComputedStyle::Create();
-    SetColorProperty(property, style, kRed);
-    SetVisitedColorProperty(property, style, kGreen);
-    EXPECT_EQ(GetColorProperty(property, *style).color, PropertyColor::Plain(kRed));
+    SetColorProperty(property, style, kOpaqueRed);
+    SetVisitedColorProperty(property, style, kOpaqueGreen);
+    EXPECT_EQ(GetColorProperty(property, *style).color, PropertyColor::Plain(kOpaqueRed));
     EXPECT_FALSE(GetColorProperty(property, *style).invalid);
-    EXPECT_EQ(GetVisitedColorProperty(property, *style).color, PropertyColor::Plain(kGreen));
+    EXPECT_EQ(GetVisitedColorProperty(property, *style).color, PropertyColor::Plain(kOpaqueGreen));
     ComputedStyle::Release(style);
   }
 }
@@ -36,10 +36,10 @@ TEST(ColorPropertyAccessTest, SingleSlotColorsKeepTheUnvisitedResult) {
   for (int32_t property : {kPropertyFloodColor, kPropertyLightingColor, kPropertyStopColor}) {
     SCOPED_TRACE(property);
     ComputedStyle* style = ComputedStyle::Create();
-    SetColorProperty(property, style, kRed);
-    SetVisitedColorProperty(property, style, kGreen);
-    EXPECT_EQ(GetColorProperty(property, *style).color, PropertyColor::Plain(kRed));
-    EXPECT_EQ(GetVisitedColorProperty(property, *style).color, PropertyColor::Plain(kRed));
+    SetColorProperty(property, style, kOpaqueRed);
+    SetVisitedColorProperty(property, style, kOpaqueGreen);
+    EXPECT_EQ(GetColorProperty(property, *style).color, PropertyColor::Plain(kOpaqueRed));
+    EXPECT_EQ(GetVisitedColorProperty(property, *style).color, PropertyColor::Plain(kOpaqueRed));
     ComputedStyle::Release(style);
   }
 }
@@ -47,7 +47,7 @@ TEST(ColorPropertyAccessTest, SingleSlotColorsKeepTheUnvisitedResult) {
 TEST(ColorPropertyAccessTest, FlagBitColors) {
   ComputedStyle* original = ComputedStyle::Create();
   runtime_base::EdgeRecord& left = original->MutableBox()->edges.edges[runtime_base::kLeftSide];
-  left.color = kGreen;
+  left.color = kOpaqueGreen;
   left.SetCurrentColor(true);
   left.SetWidthUnits(3 * 64);
   // A set flag reads as the current colour, whatever the colour word holds.
@@ -55,14 +55,14 @@ TEST(ColorPropertyAccessTest, FlagBitColors) {
   EXPECT_EQ(GetColorProperty(kPropertyBorderLeftColor, *original).color.color, 0u);
 
   ComputedStyle* copy = ComputedStyle::CreateCopy(*original);
-  SetColorProperty(kPropertyBorderLeftColor, copy, kGreen);
+  SetColorProperty(kPropertyBorderLeftColor, copy, kOpaqueGreen);
   const runtime_base::EdgeRecord& written = copy->box().edges.edges[runtime_base::kLeftSide];
   EXPECT_FALSE(written.IsCurrentColor());
-  EXPECT_EQ(written.color, kGreen);
+  EXPECT_EQ(written.color, kOpaqueGreen);
   EXPECT_EQ(written.WidthUnits(), 3u * 64);  // the width bits of the word stay
   // The same plain colour again copies nothing.
   ComputedStyle* again = ComputedStyle::CreateCopy(*copy);
-  SetColorProperty(kPropertyBorderLeftColor, again, kGreen);
+  SetColorProperty(kPropertyBorderLeftColor, again, kOpaqueGreen);
   EXPECT_EQ(again->box_ref().get(), copy->box_ref().get());
   ComputedStyle::Release(again);
   ComputedStyle::Release(copy);
@@ -76,7 +76,7 @@ TEST(ColorPropertyAccessTest, CaretColorStates) {
   EXPECT_EQ(GetVisitedColorProperty(kPropertyCaretColor, *style).color, PropertyColor::Current());
   EXPECT_TRUE(style->SetTriStateColorIfChanged(1, 0));
   EXPECT_EQ(GetColorProperty(kPropertyCaretColor, *style).color, PropertyColor::Current());
-  EXPECT_FALSE(style->SetTriStateColorIfChanged(1, kRed));  // current colour either way
+  EXPECT_FALSE(style->SetTriStateColorIfChanged(1, kOpaqueRed));  // current colour either way
   ComputedStyle::Release(style);
 }
 
@@ -87,8 +87,8 @@ TEST(ColorPropertyAccessTest, ColorsThatAreNotWrittenStayAsTheyAre) {
     SCOPED_TRACE(property);
     ComputedStyle* copy = ComputedStyle::CreateCopy(*original);
     const ColorFetch before = GetColorProperty(property, *copy);
-    SetColorProperty(property, copy, kRed);
-    SetVisitedColorProperty(property, copy, kRed);
+    SetColorProperty(property, copy, kOpaqueRed);
+    SetVisitedColorProperty(property, copy, kOpaqueRed);
     EXPECT_EQ(copy->inherited_extra_ref().get(), original->inherited_extra_ref().get());
     EXPECT_EQ(GetColorProperty(property, *copy).color, before.color);
     ComputedStyle::Release(copy);
@@ -99,14 +99,14 @@ TEST(ColorPropertyAccessTest, ColorsThatAreNotWrittenStayAsTheyAre) {
 
 TEST(ColorPropertyAccessTest, PaintColorSetsBothPaints) {
   ComputedStyle* style = ComputedStyle::Create();
-  SetPaintColorProperty(kPropertyStroke, style, kRed);
+  SetPaintColorProperty(kPropertyStroke, style, kOpaqueRed);
   const runtime_base::PaintRecord& paint = style->paint().stroke->paint;
   EXPECT_EQ(paint.kind, 1u);
-  EXPECT_EQ(paint.color, kRed);
+  EXPECT_EQ(paint.color, kOpaqueRed);
   EXPECT_EQ(paint.visited_kind, 1u);
-  EXPECT_EQ(paint.visited_color, kRed);
-  EXPECT_FALSE(
-      runtime_base::StyleRecord9b::SetPaintsIfChanged(style->MutablePaint(), 1, kRed, true, true));
+  EXPECT_EQ(paint.visited_color, kOpaqueRed);
+  EXPECT_FALSE(runtime_base::StyleRecord9b::SetPaintsIfChanged(style->MutablePaint(), 1, kOpaqueRed,
+                                                               true, true));
   ComputedStyle::Release(style);
 }
 

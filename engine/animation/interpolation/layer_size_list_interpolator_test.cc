@@ -19,7 +19,7 @@ using runtime_base::Length;
 const StyleValue* Px(double value) {
   return StyleValuePool::Instance().CreateNumeric(value, kUnitPixels);
 }
-const StyleValue* Keyword(int32_t keyword) {
+const StyleValue* KeywordValue(int32_t keyword) {
   return StyleValuePool::Instance().GetIdentifierStyleValue(keyword);
 }
 const StyleValue* Size(const StyleValue* width, const StyleValue* height) {
@@ -92,23 +92,23 @@ TEST_F(LayerSizeListInterpolatorTest, EntriesMergeOnlyWithTheSameKeyword) {
     const StyleValue* to;
     bool merges;
   } cases[] = {
-      {"keyword against lengths", Keyword(kKeywordCover), Size(Px(1), Px(2)), false},
-      {"equal keywords", Keyword(kKeywordContain), Keyword(kKeywordContain), true},
-      {"different keywords", Keyword(kKeywordContain), Keyword(kKeywordCover), false},
-      {"auto width against a length", Size(Keyword(kKeywordAuto), Px(2)), Size(Px(1), Px(2)),
+      {"keyword against lengths", KeywordValue(kKeywordCover), Size(Px(1), Px(2)), false},
+      {"equal keywords", KeywordValue(kKeywordContain), KeywordValue(kKeywordContain), true},
+      {"different keywords", KeywordValue(kKeywordContain), KeywordValue(kKeywordCover), false},
+      {"auto width against a length", Size(KeywordValue(kKeywordAuto), Px(2)), Size(Px(1), Px(2)),
        false},
-      {"auto width on both", Size(Keyword(kKeywordAuto), Px(2)), Size(Keyword(kKeywordAuto), Px(8)),
-       true},
+      {"auto width on both", Size(KeywordValue(kKeywordAuto), Px(2)),
+       Size(KeywordValue(kKeywordAuto), Px(8)), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(static_cast<bool>(sizes_.MergeSingles(Convert(c.from), Convert(c.to))), c.merges);
   }
-  ASSERT_TRUE(MixAndApply(Keyword(kKeywordContain), Keyword(kKeywordContain), 0.5));
+  ASSERT_TRUE(MixAndApply(KeywordValue(kKeywordContain), KeywordValue(kKeywordContain), 0.5));
   ASSERT_EQ(Applied().size(), 1u);
   EXPECT_EQ(Applied()[0].kind, LayerSize::kContain);
-  ASSERT_TRUE(
-      MixAndApply(Size(Keyword(kKeywordAuto), Px(2)), Size(Keyword(kKeywordAuto), Px(8)), 0.5));
+  ASSERT_TRUE(MixAndApply(Size(KeywordValue(kKeywordAuto), Px(2)),
+                          Size(KeywordValue(kKeywordAuto), Px(8)), 0.5));
   EXPECT_TRUE(Applied()[0].width.IsAuto());
   EXPECT_EQ(Applied()[0].height, Length::Fixed(5));
 }
@@ -193,7 +193,7 @@ TEST_F(LayerSizeListInterpolatorTest, AppendingAnElementOfTheVectorSurvivesGrowt
 }
 
 TEST_F(LayerSizeListInterpolatorTest, GuardsFollowTheUnderlyingKeywordsAndTheParent) {
-  ConvertedValue underlying = Convert(List({Keyword(kKeywordCover), Size(Px(1), Px(2))}));
+  ConvertedValue underlying = Convert(List({KeywordValue(kKeywordCover), Size(Px(1), Px(2))}));
   ConversionGuardList guards;
   ConvertedValue neutral = sizes_.ConvertNeutral(underlying, guards);
   ASSERT_TRUE(neutral);
@@ -201,8 +201,8 @@ TEST_F(LayerSizeListInterpolatorTest, GuardsFollowTheUnderlyingKeywordsAndThePar
   ASSERT_EQ(guards.size(), 1u);
   InterpolationContext context{nullptr, &state_, nullptr};
   EXPECT_TRUE(guards[0]->IsStillValid(context, underlying));
-  EXPECT_TRUE(guards[0]->IsStillValid(context,
-                                      Convert(List({Keyword(kKeywordCover), Size(Px(5), Px(6))}))));
+  EXPECT_TRUE(guards[0]->IsStillValid(
+      context, Convert(List({KeywordValue(kKeywordCover), Size(Px(5), Px(6))}))));
   EXPECT_FALSE(guards[0]->IsStillValid(context, Convert(Size(Px(5), Px(6)))));
 
   // Composed onto the underlying list, the neutral value leaves it as it was.

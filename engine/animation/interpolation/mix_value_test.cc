@@ -17,8 +17,8 @@ std::unique_ptr<MixList> Nested(double a, double b, double c) {
   return outer;
 }
 
-double At(const MixValue& list, size_t i) { return list.AsList().Get(i).AsNumber().value(); }
-double Inner(const MixValue& list, size_t i) { return At(list.AsList().Get(1), i); }
+double NumberAt(const MixValue& list, size_t i) { return list.AsList().Get(i).AsNumber().value(); }
+double Inner(const MixValue& list, size_t i) { return NumberAt(list.AsList().Get(1), i); }
 
 TEST(MixValueTest, NumbersMixWithExactEnds) {
   struct Case {
@@ -47,7 +47,7 @@ TEST(MixValueTest, ListsScaleAddZeroAndMixItemByItem) {
   std::unique_ptr<MixValue> zero = list->CloneAndZero();
   ASSERT_EQ(zero->AsList().size(), 2u);
   ASSERT_EQ(zero->AsList().Get(1).AsList().size(), 2u);
-  EXPECT_EQ(At(*zero, 0), 0);
+  EXPECT_EQ(NumberAt(*zero, 0), 0);
   EXPECT_EQ(Inner(*zero, 1), 0);
   EXPECT_FALSE(zero->Equals(*list));
 
@@ -57,13 +57,13 @@ TEST(MixValueTest, ListsScaleAddZeroAndMixItemByItem) {
   EXPECT_TRUE(copy->Equals(*zero));
 
   list->ScaleAndAdd(2, *Nested(10, 20, 30));
-  EXPECT_EQ(At(*list, 0), 12);
+  EXPECT_EQ(NumberAt(*list, 0), 12);
   EXPECT_EQ(Inner(*list, 0), 24);
   EXPECT_EQ(Inner(*list, 1), 36);
 
   std::unique_ptr<MixValue> result = list->Clone();
   Nested(0, 0, 0)->Interpolate(*Nested(4, 8, 12), 0.25, *result);
-  EXPECT_EQ(At(*result, 0), 1);
+  EXPECT_EQ(NumberAt(*result, 0), 1);
   EXPECT_EQ(Inner(*result, 0), 2);
   EXPECT_EQ(Inner(*result, 1), 3);
 }

@@ -8,6 +8,7 @@
 #include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/bindings/support/animation_timing_texts.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "gtest/gtest.h"
 
 namespace engine {
@@ -15,12 +16,6 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-RefString Text(const char* text) {
-  RefString out;
-  MakeRefString(&out, text);
-  return out;
-}
 
 // Where the conversion should fail, if anywhere.
 enum class Refused { kNo, kYes };
@@ -77,9 +72,9 @@ TEST(TimingInputTest, ConvertsTheDictionaryMemberByMember) {
        [](const AnimationTiming& t) { EXPECT_EQ(t.iteration_duration, 0); }},
       {"keywords",
        [](EffectTiming& in) {
-         in.fill = Text("backwards");
-         in.direction = Text("alternate-reverse");
-         in.easing = Text("ease-in");
+         in.fill = Str("backwards");
+         in.direction = Str("alternate-reverse");
+         in.easing = Str("ease-in");
        },
        Refused::kNo,
        [](const AnimationTiming& t) {
@@ -95,12 +90,12 @@ TEST(TimingInputTest, ConvertsTheDictionaryMemberByMember) {
        nullptr},
       {"duration -1", [](EffectTiming& in) { in.duration = -1.0; }, Refused::kYes, nullptr},
       {"duration NaN", [](EffectTiming& in) { in.duration = kNaN; }, Refused::kYes, nullptr},
-      {"duration 1s", [](EffectTiming& in) { in.duration = Text("1s"); }, Refused::kYes, nullptr},
-      {"duration AUTO", [](EffectTiming& in) { in.duration = Text("AUTO"); }, Refused::kYes,
+      {"duration 1s", [](EffectTiming& in) { in.duration = Str("1s"); }, Refused::kYes, nullptr},
+      {"duration AUTO", [](EffectTiming& in) { in.duration = Str("AUTO"); }, Refused::kYes,
        nullptr},
-      {"two easings", [](EffectTiming& in) { in.easing = Text("ease, linear"); }, Refused::kYes,
+      {"two easings", [](EffectTiming& in) { in.easing = Str("ease, linear"); }, Refused::kYes,
        nullptr},
-      {"empty easing", [](EffectTiming& in) { in.easing = Text(""); }, Refused::kYes, nullptr},
+      {"empty easing", [](EffectTiming& in) { in.easing = Str(""); }, Refused::kYes, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,8 +119,8 @@ TEST(TimingInputTest, ConvertsTheDictionaryMemberByMember) {
 TEST(TimingInputTest, ABadEasingFailsAfterTheOtherMembersAreWritten) {
   EffectTiming input;
   input.delay = 500;
-  input.direction = Text("reverse");
-  input.easing = Text("bogus(");
+  input.direction = Str("reverse");
+  input.easing = Str("bogus(");
   AnimationTiming timing = AnimationTiming::DefaultRecord();
   timing.playback_rate = 3;
   BindingErrorState errors;
@@ -159,8 +154,8 @@ TEST(TimingInputTest, KeywordSettersFallBackToTheDefaults) {
     AnimationTiming timing = AnimationTiming::DefaultRecord();
     timing.fill_mode = FillMode::kBoth;
     timing.direction = PlaybackDirection::kReverse;
-    AnimationTiming::SetFillFromKeyword(timing, Text(c.text));
-    AnimationTiming::SetDirectionFromKeyword(timing, Text(c.text));
+    AnimationTiming::SetFillFromKeyword(timing, Str(c.text));
+    AnimationTiming::SetDirectionFromKeyword(timing, Str(c.text));
     EXPECT_EQ(timing.fill_mode, c.fill);
     EXPECT_EQ(timing.direction, c.direction);
   }
@@ -181,11 +176,11 @@ TEST(TimingInputTest, PlaybackRateAndRefusedCountsKeepTheRecordSane) {
   EXPECT_EQ(timing.iteration_count, 4);
   timing.iteration_duration = 2;
   BindingErrorState duration_errors;
-  EXPECT_FALSE(AnimationTiming::SetDuration(timing, Text("1s"), &duration_errors));
+  EXPECT_FALSE(AnimationTiming::SetDuration(timing, Str("1s"), &duration_errors));
   EXPECT_EQ(timing.iteration_duration, 2);
   BindingErrorState easing_errors;
   timing.timing_function = TimingFunctionRef::Share(TimingFunction::SharedLinear());
-  EXPECT_FALSE(AnimationTiming::SetEasing(timing, Text("ease, ease"), nullptr, &easing_errors));
+  EXPECT_FALSE(AnimationTiming::SetEasing(timing, Str("ease, ease"), nullptr, &easing_errors));
   EXPECT_EQ(timing.timing_function.get(), TimingFunction::SharedLinear());
 }
 

@@ -16,10 +16,10 @@ namespace engine {
 namespace {
 
 // The document stand-in: only its address passes through the bindings.
-struct FakeDocument {
+struct RejectionDocument {
   int unused = 0;
 };
-FakeDocument g_document;
+RejectionDocument g_rejection_document;
 const int g_frame = 0;
 
 struct DispatchedEvent {
@@ -34,7 +34,7 @@ struct EventWorld {
   bool hide = false;
 } g_world;
 
-std::string Text(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+std::string ValueText(v8::Isolate* isolate, v8::Local<v8::Value> value) {
   v8::String::Utf8Value text(isolate, value);
   return *text ? *text : "";
 }
@@ -65,13 +65,13 @@ class RejectedPromiseTrackerTest : public BindingTest {
     window_hooks_.frame_of_window = [](WrappableObject*) -> const void* { return &g_frame; };
     SetWindowProxyHooks(&window_hooks_);
     owner_hooks_.window_owner = [](WrappableObject*) {
-      return reinterpret_cast<ExecutionContext*>(&g_document);
+      return reinterpret_cast<ExecutionContext*>(&g_rejection_document);
     };
     SetScriptContextOwnerHooks(&owner_hooks_);
     event_hooks_.dispatch = [](ExecutionContext*, ScriptContextState*, const char* type,
                                v8::Local<v8::Promise>, v8::Local<v8::Value> reason,
                                bool cancelable) {
-      g_world.events.push_back({type, Text(v8::Isolate::GetCurrent(), reason)});
+      g_world.events.push_back({type, ValueText(v8::Isolate::GetCurrent(), reason)});
       return cancelable && g_world.cancel ? kRejectionEventCancelled : kRejectionEventNotCancelled;
     };
     event_hooks_.should_hide_details = [](ExecutionContext*, const RefString&, int32_t) {

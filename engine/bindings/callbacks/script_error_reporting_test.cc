@@ -31,34 +31,34 @@ struct Reported {
 };
 
 // The document stand-in's error event target and console: both record.
-struct FakeDocument {
+struct ReportingDocument {
   std::vector<Reported> events;
   std::vector<std::pair<int32_t, std::string>> console;
   std::function<void()> on_event;
-} g_document;
+} g_reporting_document;
 
 class ScriptErrorReportingTest : public BindingTest {
  protected:
   void SetUp() override {
     BindingTest::SetUp();
-    g_document = FakeDocument();
+    g_reporting_document = ReportingDocument();
     window_hooks_.window_record = &TestWrappable::kWrapperTypeRecord;
     SetWindowProxyHooks(&window_hooks_);
     owner_hooks_.window_owner = [](WrappableObject*) {
-      return reinterpret_cast<ExecutionContext*>(&g_document);
+      return reinterpret_cast<ExecutionContext*>(&g_reporting_document);
     };
     SetScriptContextOwnerHooks(&owner_hooks_);
     message_hooks_.report_error_event = [](ExecutionContext*, ScriptContextState*,
                                            UncaughtErrorReport* report) {
-      g_document.events.push_back({Utf8(report->message), Utf8(report->console_message),
-                                   report->location ? report->location->line_number() : -1,
-                                   !report->exception.IsEmpty()});
-      if (g_document.on_event) g_document.on_event();
+      g_reporting_document.events.push_back(
+          {Utf8(report->message), Utf8(report->console_message),
+           report->location ? report->location->line_number() : -1, !report->exception.IsEmpty()});
+      if (g_reporting_document.on_event) g_reporting_document.on_event();
     };
     message_hooks_.add_console_message = [](ExecutionContext*, int32_t, int32_t level,
                                             const RefString& text,
                                             std::unique_ptr<ScriptSourceLocation>) {
-      g_document.console.emplace_back(level, Utf8(text));
+      g_reporting_document.console.emplace_back(level, Utf8(text));
     };
     SetScriptMessageHooks(&message_hooks_);
     window_ = MakeGarbageCollected<TestWrappable>();
@@ -94,21 +94,21 @@ class ScriptErrorReportingTest : public BindingTest {
 TEST_F(ScriptErrorReportingTest, AnUncaughtErrorBecomesAnErrorEvent) {
   isolate()->AddMessageListenerWithErrorLevel(&HandleMainThreadMessage, v8::Isolate::kMessageAll);
   RunUncaught("\n throw new TypeError('broken')");
-  ASSERT_EQ(g_document.events.size(), 1u);
-  EXPECT_EQ(g_document.events[0].message, "Uncaught TypeError: broken");
-  EXPECT_EQ(g_document.events[0].console_message, "");  // the engine's text stays
-  EXPECT_EQ(g_document.events[0].line, 2);
-  EXPECT_TRUE(g_document.events[0].has_exception);
+  ASSERT_EQ(g_reporting_document.events.size(), 1u);
+  EXPECT_EQ(g_reporting_document.events[0].message, "Uncaught TypeError: broken");
+  EXPECT_EQ(g_reporting_document.events[0].console_message, "");  // the engine's text stays
+  EXPECT_EQ(g_reporting_document.events[0].line, 2);
+  EXPECT_TRUE(g_reporting_document.events[0].has_exception);
 }
 
 TEST_F(ScriptErrorReportingTest, AnUncaughtDomExceptionNamesItselfOnTheConsole) {
   isolate()->AddMessageListenerWithErrorLevel(&HandleMainThreadMessage, v8::Isolate::kMessageAll);
   RunUncaught("failWithDomException()");
-  ASSERT_EQ(g_document.events.size(), 1u);
+  ASSERT_EQ(g_reporting_document.events.size(), 1u);
   std::string expected = std::string("Uncaught ") + DomExceptionName(8);
-  EXPECT_EQ(g_document.events[0].console_message.rfind(expected, 0), 0u)
-      << g_document.events[0].console_message;
-  EXPECT_NE(g_document.events[0].console_message.find("nothing here"), std::string::npos);
+  EXPECT_EQ(g_reporting_document.events[0].console_message.rfind(expected, 0), 0u)
+      << g_reporting_document.events[0].console_message;
+  EXPECT_NE(g_reporting_document.events[0].console_message.find("nothing here"), std::string::npos);
 }
 
 TEST_F(ScriptErrorReportingTest, MessageLevelsMapToConsoleLevels) {
@@ -127,15 +127,15 @@ TEST_F(ScriptErrorReportingTest, MessageLevelsMapToConsoleLevels) {
 
 TEST_F(ScriptErrorReportingTest, AnErrorRaisedWhileAWorkerReportsOneIsNotReportedAgain) {
   isolate()->AddMessageListenerWithErrorLevel(&HandleWorkerMessage, v8::Isolate::kMessageAll);
-  g_document.on_event = [this] { RunUncaught("throw new Error('from the handler')"); };
+  g_reporting_document.on_event = [this] { RunUncaught("throw new Error('from the handler')"); };
   RunUncaught("throw new Error('first')");
-  ASSERT_EQ(g_document.events.size(), 1u);
-  EXPECT_EQ(g_document.events[0].message, "Uncaught Error: first");
+  ASSERT_EQ(g_reporting_document.events.size(), 1u);
+  EXPECT_EQ(g_reporting_document.events[0].message, "Uncaught Error: first");
   EXPECT_FALSE(EngineInstanceData::From(isolate())->reporting_exception());
   // Once the report is over, the next error is reported again.
-  g_document.on_event = nullptr;
+  g_reporting_document.on_event = nullptr;
   RunUncaught("throw new Error('second')");
-  EXPECT_EQ(g_document.events.size(), 2u);
+  EXPECT_EQ(g_reporting_document.events.size(), 2u);
 }
 
 TEST_F(ScriptErrorReportingTest, WithoutAnOwnerNothingIsReported) {
@@ -143,7 +143,7 @@ TEST_F(ScriptErrorReportingTest, WithoutAnOwnerNothingIsReported) {
   v8::Local<v8::Context> plain = NewContext(&MainScriptWorld());
   v8::Context::Scope in_plain(plain);
   RunUncaught("throw 1");
-  EXPECT_TRUE(g_document.events.empty());
+  EXPECT_TRUE(g_reporting_document.events.empty());
 }
 
 }  // namespace

@@ -15,31 +15,31 @@
 namespace engine {
 namespace {
 
-std::string Utf8(const RefString& string) {
+std::string NarrowText(const RefString& string) {
   std::string out;
   for (uint32_t i = 0; i < string.Length(); ++i) out.push_back(static_cast<char>(string[i]));
   return out;
 }
 
-struct FakeDocument {
+struct ResolverDocument {
   std::vector<std::pair<int32_t, std::string>> console;
-} g_document;
+} g_resolver_document;
 
 class ScriptNamespaceResolverTest : public BindingTest {
  protected:
   void SetUp() override {
     BindingTest::SetUp();
-    g_document = FakeDocument();
+    g_resolver_document = ResolverDocument();
     window_hooks_.window_record = &TestWrappable::kWrapperTypeRecord;
     SetWindowProxyHooks(&window_hooks_);
     owner_hooks_.window_owner = [](WrappableObject*) {
-      return reinterpret_cast<ExecutionContext*>(&g_document);
+      return reinterpret_cast<ExecutionContext*>(&g_resolver_document);
     };
     SetScriptContextOwnerHooks(&owner_hooks_);
     message_hooks_.add_console_message = [](ExecutionContext*, int32_t, int32_t level,
                                             const RefString& text,
                                             std::unique_ptr<ScriptSourceLocation>) {
-      g_document.console.emplace_back(level, Utf8(text));
+      g_resolver_document.console.emplace_back(level, NarrowText(text));
     };
     SetScriptMessageHooks(&message_hooks_);
     window_ = MakeGarbageCollected<TestWrappable>();
@@ -64,7 +64,7 @@ class ScriptNamespaceResolverTest : public BindingTest {
     RefString text;
     if (prefix != nullptr) MakeRefString(&text, prefix);
     RefString uri = resolver->LookupNamespaceUri(text);
-    return uri.IsNull() ? "(null)" : Utf8(uri);
+    return uri.IsNull() ? "(null)" : NarrowText(uri);
   }
 
   WindowProxyHooks window_hooks_;
@@ -91,14 +91,14 @@ TEST_F(ScriptNamespaceResolverTest, ResolvesThroughTheMethodOrTheCallableObject)
     SCOPED_TRACE(c.resolver);
     EXPECT_EQ(Lookup(c.resolver, c.prefix), c.expected);
   }
-  EXPECT_TRUE(g_document.console.empty());
+  EXPECT_TRUE(g_resolver_document.console.empty());
   try_catch().Reset();
 }
 
 TEST_F(ScriptNamespaceResolverTest, AnObjectWithoutAMethodLogsOneConsoleError) {
   EXPECT_EQ(Lookup("({lookupNamespaceURI: 'not a function'})", "a"), "(null)");
-  ASSERT_EQ(g_document.console.size(), 1u);
-  EXPECT_EQ(g_document.console[0].first, kConsoleError);
+  ASSERT_EQ(g_resolver_document.console.size(), 1u);
+  EXPECT_EQ(g_resolver_document.console[0].first, kConsoleError);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine/bindings/compilation/test/script_streaming_test_support.h"
 #include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/bindings/support/test/trace_reader.h"
+#include "engine/heap/test/test_strings.h"
 #include "runtime_base/loader/script_resource.h"
 
 namespace engine {
@@ -31,12 +32,6 @@ std::string LongScript() {
   for (int i = 0; i < 60; ++i)
     text += "function f" + std::to_string(i) + "() { return " + std::to_string(i) + "; }\n";
   return text + "total = 42; total";
-}
-
-RefString Text(const std::string& text) {
-  RefString string;
-  MakeRefString(&string, text.c_str());
-  return string;
 }
 
 // Which entry the handler keeps: "none", "stamp" or "code".
@@ -96,7 +91,7 @@ TEST_F(ScriptCompilerTest, TheCacheFollowsTheOptionAndTheScriptsHeat) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     base::RefPtr<ScriptResource> resource = ScriptResource::Create("https://a.example/app.js");
-    ScriptCompileInput input{Text(c.long_script ? LongScript() : "40 + 2"), resource->url(), 0, 0,
+    ScriptCompileInput input{Str(c.long_script ? LongScript() : "40 + 2"), resource->url(), 0, 0,
                              resource.get()};
     std::string entries;
     for (int i = 0; i < 3; ++i) {
@@ -106,14 +101,14 @@ TEST_F(ScriptCompilerTest, TheCacheFollowsTheOptionAndTheScriptsHeat) {
     EXPECT_EQ(entries, c.entries);
   }
   // Without a resource there is no cache to use.
-  EXPECT_EQ(CompileAndRun({Text(LongScript()), "https://a.example/app.js"}, kScriptCacheDefault),
+  EXPECT_EQ(CompileAndRun({Str(LongScript()), "https://a.example/app.js"}, kScriptCacheDefault),
             "42");
 }
 
 TEST_F(ScriptCompilerTest, AConsumedEntryIsKeptAndARejectedOneDropped) {
   base::RefPtr<ScriptResource> resource = ScriptResource::Create("https://a.example/app.js");
   CachedMetadataHandler* handler = resource->cached_metadata_handler();
-  ScriptCompileInput input{Text(LongScript()), resource->url(), 0, 0, resource.get()};
+  ScriptCompileInput input{Str(LongScript()), resource->url(), 0, 0, resource.get()};
   EXPECT_EQ(CompileAndRun(input, kScriptCacheCodeWithoutHotCheck), "42");
   ASSERT_EQ(EntryOf(handler), "code");
   int32_t stores = resource->store_count();
@@ -123,7 +118,7 @@ TEST_F(ScriptCompilerTest, AConsumedEntryIsKeptAndARejectedOneDropped) {
 
   // Bytes the engine cannot use are dropped, and the script still compiles. (A text the engine
   // compiled before comes from its own cache and never reads the entry: this one is new.)
-  input.source = Text(LongScript() + "\n// another text");
+  input.source = Str(LongScript() + "\n// another text");
   const uint8_t garbage[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   handler->SetCachedMetadata(ScriptCacheTag(kScriptCacheCodeEntry, handler), garbage,
                              sizeof(garbage), runtime_base::kSendToPlatform);
@@ -148,7 +143,7 @@ TEST_F(ScriptCompilerTest, AStaleStampIsStampedAgainInsteadOfProducing) {
                              reinterpret_cast<const uint8_t*>(&old), sizeof(old),
                              runtime_base::kSendToPlatform);
   EXPECT_FALSE(ScriptCacheIsHot(handler));
-  ScriptCompileInput input{Text(LongScript()), resource->url(), 0, 0, resource.get()};
+  ScriptCompileInput input{Str(LongScript()), resource->url(), 0, 0, resource.get()};
   EXPECT_EQ(CompileAndRun(input, kScriptCacheCode), "42");
   EXPECT_EQ(EntryOf(handler), "stamp");
   EXPECT_TRUE(ScriptCacheIsHot(handler));
@@ -174,7 +169,7 @@ TEST_F(ScriptCompilerTest, TheOriginCarriesTheAccessStatusAndTheSourceMap) {
     ASSERT_TRUE(headers.Parse(std::string(c.headers) + "\r\n"));
     base::RefPtr<ScriptResource> resource =
         ScriptResource::Create("https://a.example/app.js", headers);
-    ScriptCompileInput input{Text("\n  throw new Error('x')"), resource->url(), 4, 2,
+    ScriptCompileInput input{Str("\n  throw new Error('x')"), resource->url(), 4, 2,
                              resource.get()};
     v8::TryCatch caught(isolate());
     v8::Local<v8::Script> script;
@@ -199,8 +194,7 @@ TEST_F(ScriptCompilerTest, AStreamedScriptFinishesOnItsStreamerAndIsStamped) {
   pending->WaitUntilFinished();
   ASSERT_TRUE(pending->streamer()->CanCompileStreamed());
   base::RefPtr<ScriptResource> resource = ScriptResource::Create("https://a.example/app.js");
-  ScriptCompileInput input{Text(source),   resource->url(),    0, 0,
-                           resource.get(), pending->streamer()};
+  ScriptCompileInput input{Str(source), resource->url(), 0, 0, resource.get(), pending->streamer()};
   EXPECT_EQ(CompileAndRun(input, kScriptCacheDefault), "42");
   EXPECT_EQ(EntryOf(resource->cached_metadata_handler()), "stamp");
 }
@@ -209,12 +203,12 @@ TEST_F(ScriptCompilerTest, ScriptTextCompilesWithItsOwnHandler) {
   base::RefPtr<ScriptResource> holder = ScriptResource::Create("https://a.example/inline");
   v8::TryCatch caught(isolate());
   v8::Local<v8::Script> script;
-  ASSERT_TRUE(CompileScriptText(context(), Text(LongScript()), "inline.js", "", 0, 0,
+  ASSERT_TRUE(CompileScriptText(context(), Str(LongScript()), "inline.js", "", 0, 0,
                                 holder->cached_metadata_handler(), kScriptCacheCodeWithoutHotCheck)
                   .ToLocal(&script));
   EXPECT_EQ(EntryOf(holder->cached_metadata_handler()), "code");
   ASSERT_TRUE(
-      CompileScriptText(context(), Text("1 +"), "bad.js", "", 0, 0, nullptr, kScriptCacheDefault)
+      CompileScriptText(context(), Str("1 +"), "bad.js", "", 0, 0, nullptr, kScriptCacheDefault)
           .IsEmpty());
   EXPECT_TRUE(caught.HasCaught());
 }
@@ -222,10 +216,10 @@ TEST_F(ScriptCompilerTest, ScriptTextCompilesWithItsOwnHandler) {
 TEST_F(ScriptCompilerTest, EachCompilationIsTraced) {
   TraceReader trace;
   trace.Start(kScriptCompileTraceCategory);
-  EXPECT_EQ(CompileAndRun({Text("1 + 1"), "https://a.example/one.js"}, kScriptCacheDefault), "2");
-  EXPECT_EQ(CompileAndRun({Text("2 + 2"), "https://a.example/two.js"}, kScriptCacheDefault), "4");
+  EXPECT_EQ(CompileAndRun({Str("1 + 1"), "https://a.example/one.js"}, kScriptCacheDefault), "2");
+  EXPECT_EQ(CompileAndRun({Str("2 + 2"), "https://a.example/two.js"}, kScriptCacheDefault), "4");
   base::RefPtr<ScriptResource> resource = ScriptResource::Create("https://a.example/three.js");
-  EXPECT_EQ(CompileAndRun({Text("3 + 3"), "", 7, 3, resource.get()}, kScriptCacheDefault), "6");
+  EXPECT_EQ(CompileAndRun({Str("3 + 3"), "", 7, 3, resource.get()}, kScriptCacheDefault), "6");
   std::string events = trace.Finish();
   // The event's data names the file and where the script starts in it.
   EXPECT_NE(events.find("{\"columnNumber\":0,\"lineNumber\":0,"
@@ -254,16 +248,16 @@ TEST_F(ScriptCompilerTest, CompileTimesGoToTheHistogramOfTheirKind) {
     const char* histogram;
   } cases[] = {
       {"no handler, at the start",
-       {Text("1"), "https://a.example/a.js", 0, 0},
+       {Str("1"), "https://a.example/a.js", 0, 0},
        kCompileTimeNoCacheAtStartHistogram},
       {"no handler, further in",
-       {Text("1"), "https://a.example/b.js", 5, 0},
+       {Str("1"), "https://a.example/b.js", 5, 0},
        kCompileTimeNoCacheHistogram},
       {"no handler, a column further",
-       {Text("1"), "https://a.example/c.js", 0, 4},
+       {Str("1"), "https://a.example/c.js", 0, 4},
        kCompileTimeNoCacheHistogram},
       {"a handler, a short script",
-       {Text("1"), "https://a.example/d.js", 0, 0, resource.get()},
+       {Str("1"), "https://a.example/d.js", 0, 0, resource.get()},
        kCompileTimeWithCacheHistogram},
   };
   const char* all[] = {kCompileTimeNoCacheAtStartHistogram, kCompileTimeNoCacheHistogram,

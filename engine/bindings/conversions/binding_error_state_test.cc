@@ -6,6 +6,7 @@
 #include "engine/bindings/conversions/script_error_value.h"
 #include "engine/bindings/core/engine_instance_data.h"
 #include "engine/bindings/core/test/binding_test_fixture.h"
+#include "engine/heap/test/test_strings.h"
 
 namespace engine {
 namespace {
@@ -14,12 +15,6 @@ std::string Utf8(const RefString& string) {
   std::string out;
   for (uint32_t i = 0; i < string.Length(); ++i) out.push_back(static_cast<char>(string[i]));
   return out;
-}
-
-RefString Text(const char* text) {
-  RefString string;
-  MakeRefString(&string, text);
-  return string;
 }
 
 using BindingErrorStateTest = BindingTest;
@@ -208,10 +203,10 @@ TEST_F(BindingErrorStateTest, DomExceptionTableAndConsoleText) {
   EXPECT_EQ(Utf8(clone->name()), "DataCloneError");
   EXPECT_EQ(clone->legacy_code(), 25);
   EXPECT_EQ(Utf8(clone->message()), DomExceptionDefaultMessage(22));
-  DomException* security = CreateErrorFromCode(15, Text("short"), Text("full detail"));
+  DomException* security = CreateErrorFromCode(15, Str("short"), Str("full detail"));
   EXPECT_EQ(Utf8(security->ToConsoleTextUnsanitized()), "SecurityError: full detail");
   EXPECT_EQ(Utf8(security->ToConsoleText()), "SecurityError: short");
-  DomException* later = CreateErrorFromCode(36, Text("gone"), RefString());
+  DomException* later = CreateErrorFromCode(36, Str("gone"), RefString());
   EXPECT_EQ(later->legacy_code(), 0);
   EXPECT_EQ(Utf8(later->ToConsoleTextUnsanitized()), "InvalidPointerId: gone");
 }

@@ -7,15 +7,10 @@
 
 #include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/test/test_strings.h"
 
 namespace engine {
 namespace {
-
-RefString Text(const std::string& text) {
-  RefString out;
-  MakeRefStringFromUtf8(&out, text.data(), text.size());
-  return out;
-}
 
 class PairCursor : public IterationCursor<RefString, ObjectOrString> {
  public:
@@ -25,10 +20,10 @@ class PairCursor : public IterationCursor<RefString, ObjectOrString> {
     ++*fetches_;
     if (next_ == count_) return false;
     // Keys k0, k1, ...; the first key is the null string, the last value a null union.
-    if (next_ > 0) *key = Text("k" + std::to_string(next_));
+    if (next_ > 0) *key = FromUtf8("k" + std::to_string(next_));
     if (next_ + 1 < count_) {
       value->tag = ObjectOrString::kString;
-      value->string = Text("v" + std::to_string(next_));
+      value->string = FromUtf8("v" + std::to_string(next_));
     }
     ++next_;
     return true;

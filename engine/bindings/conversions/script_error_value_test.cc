@@ -7,25 +7,20 @@
 #include "engine/bindings/core/interface_template.h"
 #include "engine/bindings/core/script_string_cache.h"
 #include "engine/bindings/core/test/binding_test_fixture.h"
+#include "engine/heap/test/test_strings.h"
 
 namespace engine {
 namespace {
 
-RefString Text(const char* text) {
-  RefString string;
-  MakeRefString(&string, text);
-  return string;
-}
-
 using ScriptErrorValueTest = BindingTest;
 
 TEST_F(ScriptErrorValueTest, TypeErrorIsPlainWhileDomExceptionStackIsTheCompanions) {
-  SetGlobal("typeError", CreateScriptErrorValue(isolate(), 1001, Text("bad"), {}));
+  SetGlobal("typeError", CreateScriptErrorValue(isolate(), 1001, Str("bad"), {}));
   EXPECT_TRUE(
       RunBool("typeError instanceof TypeError && typeError.message === 'bad' && "
               "Object.getOwnPropertyDescriptor(typeError, 'stack').get === undefined"));
 
-  SetGlobal("dom", CreateScriptErrorValue(isolate(), 9, Text("late"), {}));
+  SetGlobal("dom", CreateScriptErrorValue(isolate(), 9, Str("late"), {}));
   EXPECT_TRUE(
       RunBool("typeof Object.getOwnPropertyDescriptor(dom, 'stack').get === 'function' && "
               "dom.stack.indexOf('late') >= 0"));
@@ -42,7 +37,7 @@ TEST_F(ScriptErrorValueTest, TypeErrorIsPlainWhileDomExceptionStackIsTheCompanio
 
 TEST_F(ScriptErrorValueTest, ThrowScriptTypeErrorThrowsUnlessTerminating) {
   DefineFunction("refuse", [](const v8::FunctionCallbackInfo<v8::Value>& info) {
-    ThrowScriptTypeError(info.GetIsolate(), Text("refused"));
+    ThrowScriptTypeError(info.GetIsolate(), Str("refused"));
   });
   EXPECT_TRUE(
       RunBool("try { refuse(); false } catch (e) { e instanceof TypeError && "
@@ -58,7 +53,7 @@ TEST_F(ScriptErrorValueTest, ThrowScriptTypeErrorThrowsUnlessTerminating) {
                     ->Run(context)
                     .IsEmpty());
     ASSERT_TRUE(isolate->IsExecutionTerminating());
-    ThrowScriptTypeError(isolate, Text("never seen"));
+    ThrowScriptTypeError(isolate, Str("never seen"));
   });
   EXPECT_TRUE(Run("refuseWhileTerminating(); 1").IsEmpty());
   EXPECT_TRUE(try_catch().HasTerminated());

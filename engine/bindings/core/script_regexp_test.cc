@@ -6,15 +6,10 @@
 
 #include "engine/bindings/core/test/binding_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 
 namespace engine {
 namespace {
-
-RefString Text(const std::string& utf8) {
-  RefString made;
-  MakeRefStringFromUtf8(&made, utf8.data(), utf8.size());
-  return made;
-}
 
 using ScriptRegExpTest = BindingTest;
 
@@ -45,10 +40,10 @@ TEST_F(ScriptRegExpTest, FindsTheFirstMatchFromAnIndex) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " in " + c.subject);
-    ScriptRegExp regexp(isolate(), Text(c.pattern), c.flags);
+    ScriptRegExp regexp(isolate(), FromUtf8(c.pattern), c.flags);
     ASSERT_TRUE(regexp.IsValid());
     int32_t length = -7;
-    EXPECT_EQ(regexp.Match(Text(c.subject), c.start, &length), c.index);
+    EXPECT_EQ(regexp.Match(FromUtf8(c.subject), c.start, &length), c.index);
     EXPECT_EQ(length, c.length);
   }
 }
@@ -56,12 +51,12 @@ TEST_F(ScriptRegExpTest, FindsTheFirstMatchFromAnIndex) {
 TEST_F(ScriptRegExpTest, APatternThatDoesNotCompileIsInvalidWithTheEngineMessage) {
   for (const char* pattern : {"(", "a)", "[b-a]", "\\p{Nope}"}) {
     SCOPED_TRACE(pattern);
-    ScriptRegExp regexp(isolate(), Text(pattern), ScriptRegExp::kUnicode);
+    ScriptRegExp regexp(isolate(), FromUtf8(pattern), ScriptRegExp::kUnicode);
     EXPECT_FALSE(regexp.IsValid());
     EXPECT_EQ(regexp.error().rfind("SyntaxError: Invalid regular expression", 0), 0u)
         << regexp.error();
     int32_t length = -7;
-    EXPECT_EQ(regexp.Match(Text("a"), 0, &length), -1);
+    EXPECT_EQ(regexp.Match(FromUtf8("a"), 0, &length), -1);
     EXPECT_EQ(length, 0);
   }
   // The failure throws nothing into the caller's context.
@@ -72,51 +67,52 @@ TEST_F(ScriptRegExpTest, PageScriptsNeitherChangeNorSeeTheMatching) {
   ASSERT_TRUE(RunBool(
       "RegExp.prototype.exec = function() { return null; };"
       "Object.defineProperty(RegExp.prototype, 'lastIndex', {get() { return 99; }}); true"));
-  ScriptRegExp regexp(isolate(), Text("secret"), ScriptRegExp::kNone);
-  EXPECT_EQ(regexp.Match(Text("a secret")), 2);
+  ScriptRegExp regexp(isolate(), FromUtf8("secret"), ScriptRegExp::kNone);
+  EXPECT_EQ(regexp.Match(FromUtf8("a secret")), 2);
   EXPECT_EQ(RunString("String(RegExp.lastMatch)"), "");
 }
 
 TEST_F(ScriptRegExpTest, CatastrophicBacktrackingGivesUpAsNoMatch) {
   // Without the limit this match takes about 2^40 steps.
-  ScriptRegExp regexp(isolate(), Text("^(a+)+$"), ScriptRegExp::kNone);
+  ScriptRegExp regexp(isolate(), FromUtf8("^(a+)+$"), ScriptRegExp::kNone);
   ASSERT_TRUE(regexp.IsValid());
-  EXPECT_EQ(regexp.Match(Text(std::string(40, 'a') + "!")), -1);
-  EXPECT_EQ(regexp.Match(Text(std::string(40, 'a'))), 0);
+  EXPECT_EQ(regexp.Match(FromUtf8(std::string(40, 'a') + "!")), -1);
+  EXPECT_EQ(regexp.Match(FromUtf8(std::string(40, 'a'))), 0);
 }
 
 TEST_F(ScriptRegExpTest, TheInstanceKeepsCompiledExpressionsByTextAndFlags) {
   const uint64_t before = ScriptRegExp::CompileCountForTesting();
-  const ScriptRegExp* digits = CachedScriptRegExp(isolate(), Text("[0-9]+"), ScriptRegExp::kNone);
+  const ScriptRegExp* digits =
+      CachedScriptRegExp(isolate(), FromUtf8("[0-9]+"), ScriptRegExp::kNone);
   ASSERT_NE(digits, nullptr);
-  EXPECT_EQ(digits->Match(Text("ab12")), 2);
-  EXPECT_EQ(CachedScriptRegExp(isolate(), Text("[0-9]+"), ScriptRegExp::kNone), digits);
+  EXPECT_EQ(digits->Match(FromUtf8("ab12")), 2);
+  EXPECT_EQ(CachedScriptRegExp(isolate(), FromUtf8("[0-9]+"), ScriptRegExp::kNone), digits);
   EXPECT_EQ(ScriptRegExp::CompileCountForTesting() - before, 1u);
   // Other flags or other text are other expressions; an invalid one is kept invalid.
-  EXPECT_NE(CachedScriptRegExp(isolate(), Text("[0-9]+"), ScriptRegExp::kUnicode), digits);
-  const ScriptRegExp* broken = CachedScriptRegExp(isolate(), Text("("), ScriptRegExp::kNone);
+  EXPECT_NE(CachedScriptRegExp(isolate(), FromUtf8("[0-9]+"), ScriptRegExp::kUnicode), digits);
+  const ScriptRegExp* broken = CachedScriptRegExp(isolate(), FromUtf8("("), ScriptRegExp::kNone);
   ASSERT_NE(broken, nullptr);
   EXPECT_FALSE(broken->IsValid());
-  EXPECT_EQ(CachedScriptRegExp(isolate(), Text("("), ScriptRegExp::kNone), broken);
+  EXPECT_EQ(CachedScriptRegExp(isolate(), FromUtf8("("), ScriptRegExp::kNone), broken);
   EXPECT_EQ(ScriptRegExp::CompileCountForTesting() - before, 3u);
   // Past the limit the one used longest ago goes: "[0-9]+" was used just now, so it stays.
-  EXPECT_EQ(CachedScriptRegExp(isolate(), Text("[0-9]+"), ScriptRegExp::kNone), digits);
+  EXPECT_EQ(CachedScriptRegExp(isolate(), FromUtf8("[0-9]+"), ScriptRegExp::kNone), digits);
   for (size_t i = 0; i < kCachedScriptRegExpLimit - 1; ++i) {
-    ASSERT_NE(CachedScriptRegExp(isolate(), Text("x" + std::to_string(i)), ScriptRegExp::kNone),
+    ASSERT_NE(CachedScriptRegExp(isolate(), FromUtf8("x" + std::to_string(i)), ScriptRegExp::kNone),
               nullptr);
   }
   const uint64_t filled = ScriptRegExp::CompileCountForTesting();
-  EXPECT_EQ(CachedScriptRegExp(isolate(), Text("[0-9]+"), ScriptRegExp::kNone), digits);
+  EXPECT_EQ(CachedScriptRegExp(isolate(), FromUtf8("[0-9]+"), ScriptRegExp::kNone), digits);
   EXPECT_EQ(ScriptRegExp::CompileCountForTesting(), filled);
-  CachedScriptRegExp(isolate(), Text("("), ScriptRegExp::kNone);
+  CachedScriptRegExp(isolate(), FromUtf8("("), ScriptRegExp::kNone);
   EXPECT_EQ(ScriptRegExp::CompileCountForTesting(), filled + 1);
-  EXPECT_EQ(CachedScriptRegExp(nullptr, Text("a"), ScriptRegExp::kNone), nullptr);
+  EXPECT_EQ(CachedScriptRegExp(nullptr, FromUtf8("a"), ScriptRegExp::kNone), nullptr);
 }
 
 TEST_F(ScriptRegExpTest, NothingCompilesWithoutAnEngineInstance) {
-  ScriptRegExp regexp(nullptr, Text("a"), ScriptRegExp::kNone);
+  ScriptRegExp regexp(nullptr, FromUtf8("a"), ScriptRegExp::kNone);
   EXPECT_FALSE(regexp.IsValid());
-  EXPECT_EQ(regexp.Match(Text("a")), -1);
+  EXPECT_EQ(regexp.Match(FromUtf8("a")), -1);
 }
 
 }  // namespace

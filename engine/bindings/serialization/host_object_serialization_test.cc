@@ -11,15 +11,10 @@
 #include "engine/bindings/serialization/cloned_value_data.h"
 #include "engine/bindings/serialization/script_value_serializer.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/test/test_strings.h"
 
 namespace engine {
 namespace {
-
-RefString Str(const char* text) {
-  RefString string;
-  MakeRefString(&string, text);
-  return string;
-}
 
 std::string Utf8(const RefString& text) {
   std::string out;

@@ -7,7 +7,7 @@
 namespace engine {
 namespace {
 
-std::string Text(const RefString& string) {
+std::string Narrow(const RefString& string) {
   std::string out;
   for (uint32_t i = 0; i < string.Length(); ++i) out.push_back(static_cast<char>(string[i]));
   return out;
@@ -25,8 +25,8 @@ TEST(AnimationTimingTextsTest, KeywordsWithOutOfRangeValuesGivingTheFirst) {
                          {-1, "none", "normal"}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.value);
-    EXPECT_EQ(Text(FillModeKeyword(c.value)), c.fill);
-    EXPECT_EQ(Text(DirectionKeyword(c.value)), c.direction);
+    EXPECT_EQ(Narrow(FillModeKeyword(c.value)), c.fill);
+    EXPECT_EQ(Narrow(DirectionKeyword(c.value)), c.direction);
   }
 }
 

@@ -17,18 +17,18 @@
 namespace engine {
 namespace {
 
-ParsedStyleSheet* Parse(const std::string& text) {
+ParsedStyleSheet* ParseStyleSheet(const std::string& text) {
   const StyleParserContext* context = StyleParserContext::Create(kStandardParserMode, 0, nullptr);
   ParsedStyleSheet* sheet = ParsedStyleSheet::Create(nullptr, RefString(), context);
   sheet->ParseText(StyleText(text));
   return sheet;
 }
 
-StyleSheet* Sheet(const std::string& text) {
-  return StyleSheet::CreateWithOwnerNode(Parse(text), nullptr);
+StyleSheet* ParsedSheet(const std::string& text) {
+  return StyleSheet::CreateWithOwnerNode(ParseStyleSheet(text), nullptr);
 }
 
-std::string Utf8(const RefString& text) {
+std::string SheetText(const RefString& text) {
   std::string out;
   for (uint32_t i = 0; i < text.Length(); ++i) out += static_cast<char>(text[i]);
   return out;
@@ -50,7 +50,7 @@ TEST(StyleSheetTest, InsertRuleReportsEachFailureWithItsCode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.sheet) + " + " + c.rule);
-    StyleSheet* sheet = Sheet(c.sheet);
+    StyleSheet* sheet = ParsedSheet(c.sheet);
     uint32_t before = sheet->RuleCount();
     BindingErrorState errors;
     EXPECT_EQ(sheet->InsertRule(StyleText(c.rule), c.index, &errors), 0u);
@@ -58,8 +58,8 @@ TEST(StyleSheetTest, InsertRuleReportsEachFailureWithItsCode) {
     EXPECT_EQ(sheet->RuleCount(), before);
   }
   BindingErrorState errors;
-  Sheet("a {} b {}")->InsertRule(StyleText("c {}"), 3, &errors);
-  EXPECT_NE(Utf8(errors.message()).find("largest allowed index, 2"), std::string::npos);
+  ParsedSheet("a {} b {}")->InsertRule(StyleText("c {}"), 3, &errors);
+  EXPECT_NE(SheetText(errors.message()).find("largest allowed index, 2"), std::string::npos);
 }
 
 // A page reads the rules of its inline sheets and of sheets from its own origin; a sheet from
@@ -107,7 +107,7 @@ TEST(StyleSheetTest, RulesAreReadableFromTheSheetsOwnOriginOrTheAllowedOne) {
 }
 
 TEST(StyleSheetTest, InsertAndDeleteKeepRuleObjectsInStep) {
-  StyleSheet* sheet = Sheet("a {} b {}");
+  StyleSheet* sheet = ParsedSheet("a {} b {}");
   RuleWrapper* first = sheet->RuleAt(0);
   RuleWrapper* second = sheet->RuleAt(1);
   EXPECT_EQ(sheet->RuleAt(0), first);
@@ -131,10 +131,10 @@ TEST(StyleSheetTest, InsertAndDeleteKeepRuleObjectsInStep) {
 
 TEST(StyleSheetTest, DeleteRuleErrors) {
   BindingErrorState empty_errors;
-  Sheet("")->DeleteRule(0, &empty_errors);
+  ParsedSheet("")->DeleteRule(0, &empty_errors);
   EXPECT_EQ(empty_errors.code(), kIndexSizeErrorCode);
 
-  StyleSheet* sheet = Sheet("@namespace x url(y); a {}");
+  StyleSheet* sheet = ParsedSheet("@namespace x url(y); a {}");
   BindingErrorState errors;
   sheet->DeleteRule(0, &errors);
   EXPECT_EQ(errors.code(), kInvalidStateErrorCode);
@@ -142,7 +142,7 @@ TEST(StyleSheetTest, DeleteRuleErrors) {
 }
 
 TEST(StyleSheetTest, AddRuleAlwaysAnswersMinusOne) {
-  StyleSheet* sheet = Sheet("");
+  StyleSheet* sheet = ParsedSheet("");
   BindingErrorState errors;
   EXPECT_EQ(sheet->AddRule(StyleText("a"), StyleText("color: red"), 0, &errors), -1);
   EXPECT_EQ(sheet->RuleCount(), 1u);
@@ -152,7 +152,7 @@ TEST(StyleSheetTest, AddRuleAlwaysAnswersMinusOne) {
 }
 
 TEST(StyleSheetTest, ChangingASharedSheetCopiesItAndReattachesRuleObjects) {
-  ParsedStyleSheet* shared = Parse("a {} @media print { b {} }");
+  ParsedStyleSheet* shared = ParseStyleSheet("a {} @media print { b {} }");
   shared->SetFlag(ParsedStyleSheet::kTextCached, true);
   StyleSheet* sheet = StyleSheet::CreateWithOwnerNode(shared, nullptr);
   RuleWrapper* style = sheet->RuleAt(0);
@@ -177,7 +177,7 @@ TEST(StyleSheetTest, ChangingASharedSheetCopiesItAndReattachesRuleObjects) {
 }
 
 TEST(GroupingRuleWrapperTest, InsertRuleErrorsAndDetachOnDelete) {
-  StyleSheet* sheet = Sheet("@supports (color: red) { a {} b {} }");
+  StyleSheet* sheet = ParsedSheet("@supports (color: red) { a {} b {} }");
   auto* group = static_cast<GroupingRuleWrapper*>(sheet->RuleAt(0));
   struct Case {
     const char* rule;
@@ -219,7 +219,7 @@ TEST(GroupingRuleWrapperTest, InsertRuleErrorsAndDetachOnDelete) {
 }
 
 TEST(GroupingRuleWrapperTest, InsertStillWorksOnceTheSheetIsGone) {
-  StyleSheet* sheet = Sheet("@media print { a {} }");
+  StyleSheet* sheet = ParsedSheet("@media print { a {} }");
   auto* group = static_cast<GroupingRuleWrapper*>(sheet->RuleAt(0));
   BindingErrorState errors;
   sheet->DeleteRule(0, &errors);
@@ -229,7 +229,7 @@ TEST(GroupingRuleWrapperTest, InsertStillWorksOnceTheSheetIsGone) {
 }
 
 TEST(MediaListTest, AppendAndDeleteMedium) {
-  StyleSheet* sheet = Sheet("");
+  StyleSheet* sheet = ParsedSheet("");
   EXPECT_EQ(sheet->Media(), nullptr);
   sheet->SetMediaQueries(nullptr);
   EXPECT_EQ(sheet->Media(), nullptr);
@@ -242,9 +242,9 @@ TEST(MediaListTest, AppendAndDeleteMedium) {
   media->AppendMedium(StyleText("print"), &errors);
   media->AppendMedium(StyleText("screen"), &errors);      // already there
   media->AppendMedium(StyleText("tv, speech"), &errors);  // two media: ignored
-  EXPECT_EQ(Utf8(media->MediaText()), "screen, print");
+  EXPECT_EQ(SheetText(media->MediaText()), "screen, print");
   EXPECT_EQ(media->Length(), 2u);
-  EXPECT_EQ(Utf8(media->Item(1)), "print");
+  EXPECT_EQ(SheetText(media->Item(1)), "print");
   EXPECT_TRUE(media->Item(2).IsNull());
 
   media->DeleteMedium(StyleText("screen, print"), &errors);  // two media: nothing removed
@@ -252,15 +252,15 @@ TEST(MediaListTest, AppendAndDeleteMedium) {
   EXPECT_EQ(media->Length(), 2u);
   media->DeleteMedium(StyleText("tv"), &errors);
   EXPECT_EQ(errors.code(), kNotFoundErrorCode);
-  EXPECT_NE(Utf8(errors.message()).find("'tv'"), std::string::npos);
+  EXPECT_NE(SheetText(errors.message()).find("'tv'"), std::string::npos);
 
   media->SetMediaText(StyleText("print, screen, print"));
   BindingErrorState ok;
   media->DeleteMedium(StyleText("print"), &ok);  // every equal query goes
   EXPECT_FALSE(ok.HadError());
-  EXPECT_EQ(Utf8(media->MediaText()), "screen");
+  EXPECT_EQ(SheetText(media->MediaText()), "screen");
   media->SetMediaText(StyleText(""));
-  EXPECT_EQ(Utf8(media->MediaText()), "");
+  EXPECT_EQ(SheetText(media->MediaText()), "");
 }
 
 }  // namespace

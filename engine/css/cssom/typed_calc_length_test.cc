@@ -14,7 +14,7 @@
 namespace engine {
 namespace {
 
-std::string Utf8(const RefString& text) { return EscapeForDumpText(text); }
+std::string EscapedText(const RefString& text) { return EscapeForDumpText(text); }
 
 // The calc length of a calc() body, or null.
 TypedCalcLength* FromCalcText(const char* body) {
@@ -26,7 +26,7 @@ TypedCalcLength* FromCalcText(const char* body) {
 
 std::string TextOf(const TypedCalcLength* length) {
   const StyleValue* value = length->ToStyleValue();
-  return value == nullptr ? "(none)" : Utf8(value->ToText());
+  return value == nullptr ? "(none)" : EscapedText(value->ToText());
 }
 
 TEST(TypedCalcLengthTest, WritesTermsInUnitOrderWithTheirSigns) {

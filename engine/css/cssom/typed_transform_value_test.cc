@@ -19,7 +19,7 @@
 namespace engine {
 namespace {
 
-std::string Utf8(const RefString& text) { return EscapeForDumpText(text); }
+std::string EscapedText(const RefString& text) { return EscapeForDumpText(text); }
 
 // The parsed value of a transform declaration.
 const StyleValue* ParseTransform(const char* text) {
@@ -31,7 +31,7 @@ const StyleValue* ParseTransform(const char* text) {
 }
 
 std::string TextOf(const StyleValue* value) {
-  return value == nullptr ? "null" : Utf8(value->ToText());
+  return value == nullptr ? "null" : EscapedText(value->ToText());
 }
 
 TEST(TypedTransformValueTest, ListsRoundTripOrHaveNoTypedForm) {

@@ -14,7 +14,7 @@
 namespace engine {
 namespace {
 
-const PropertySet* Set(const char* text) {
+const PropertySet* ParsedSet(const char* text) {
   MutablePropertySet* set = MutablePropertySet::Create(0);
   set->ParseDeclarationList(StyleText(text), nullptr);
   return set;
@@ -111,8 +111,8 @@ class MatchedStyleCacheFindTest : public testing::Test {
   }
   ComputedStyle* style_ = CreateInitialStyle();
   ComputedStyle* parent_ = CreateInitialStyle();
-  const PropertySet* a_ = Set("color: red");
-  const PropertySet* b_ = Set("margin-top: 2px");
+  const PropertySet* a_ = ParsedSet("color: red");
+  const PropertySet* b_ = ParsedSet("margin-top: 2px");
   MatchedStyleCache cache_;
 };
 
@@ -135,7 +135,7 @@ TEST_F(MatchedStyleCacheFindTest, EntriesMatchOnSetsAndLinkMatchKindsButNotAllow
       {"other allowed kind", a_, b_, kLinkMatchUnvisited, kAllowedFirstLineProperties, true},
       {"other link-match kind", a_, b_, kLinkMatchVisited, kAllowedAllProperties, false},
       {"sets swapped", b_, a_, kLinkMatchUnvisited, kAllowedAllProperties, false},
-      {"an equal but other set", a_, Set("margin-top: 2px"), kLinkMatchUnvisited,
+      {"an equal but other set", a_, ParsedSet("margin-top: 2px"), kLinkMatchUnvisited,
        kAllowedAllProperties, false},
       {"shorter list", a_, nullptr, 0, 0, false},
   };

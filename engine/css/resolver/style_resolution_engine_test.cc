@@ -24,7 +24,7 @@
 namespace engine {
 namespace {
 
-const PropertySet* Declarations(const std::string& text) {
+const PropertySet* ParsedDeclarations(const std::string& text) {
   MutablePropertySet* set = MutablePropertySet::Create(0);
   set->ParseDeclarationList(StyleText(text), nullptr);
   return set;
@@ -35,7 +35,7 @@ const PropertySet* Declarations(const std::string& text) {
 struct ListBuilder {
   MatchedDeclarationList list;
   ListBuilder& Default(const std::string& text) {
-    list.Append(Declarations(text), kLinkMatchAll, kAllowedAllProperties);
+    list.Append(ParsedDeclarations(text), kLinkMatchAll, kAllowedAllProperties);
     return *this;
   }
   ListBuilder& StartAuthor() {
@@ -43,7 +43,7 @@ struct ListBuilder {
     return *this;
   }
   ListBuilder& Author(const std::string& text, uint32_t link_match = kLinkMatchAll) {
-    list.Append(Declarations(text), link_match, kAllowedAllProperties);
+    list.Append(ParsedDeclarations(text), link_match, kAllowedAllProperties);
     return *this;
   }
   ListBuilder& CloseScope() {
@@ -645,7 +645,7 @@ TEST_F(StyleResolutionTest, LayerMapperEdgeCases) {
   // A value of another class is no repeat value: nothing is written or marked.
   runtime_base::LayerRecord untouched;
   EXPECT_FALSE(style_appliers::SetLayerRepeatY(
-      &untouched, Declarations("width: 3px")->GetPropertyValue(kPropertyWidth)));
+      &untouched, ParsedDeclarations("width: 3px")->GetPropertyValue(kPropertyWidth)));
   EXPECT_TRUE(untouched == runtime_base::LayerRecord());
 
   struct Table {
@@ -786,7 +786,7 @@ TEST_F(StyleResolutionTest, LayerListsShorterThanTheImagesRepeat) {
 // the line height measures the font built from the other six.
 TEST_F(StyleResolutionTest, ComputeFontStyleAppliesTheFontLonghandsInPlace) {
   ComputedStyle* style = ResolveText("font-size: 10px");
-  const PropertySet* font = Declarations("font: italic small-caps bold 2em/1.5 monospace");
+  const PropertySet* font = ParsedDeclarations("font: italic small-caps bold 2em/1.5 monospace");
   engine_.ComputeFontStyle(style, *font);
   EXPECT_EQ(style->FontSize(), 20);
   EXPECT_EQ(Text(*style, kPropertyFontStyle), "italic");
@@ -801,7 +801,7 @@ TEST_F(StyleResolutionTest, ComputeFontStyleAppliesTheFontLonghandsInPlace) {
 TEST_F(StyleResolutionTest, SnapshotsApplyOneValueToACopyOfTheBaseStyle) {
   ComputedStyle* parent = ResolveText("font-size: 20px");
   ComputedStyle* base = ResolveText("font-size: 12px; width: 5px", parent);
-  const PropertySet* set = Declarations("font-size: 2em; width: 3em");
+  const PropertySet* set = ParsedDeclarations("font-size: 2em; width: 3em");
   AppliedStyleValue size = StyleResolutionEngine::SnapshotAfterApplying(
       nullptr, *base, parent, kPropertyFontSize, set->GetPropertyValue(kPropertyFontSize));
   EXPECT_EQ(StyleTextUtf8(size.value()->ToText()), "40px");
@@ -1321,7 +1321,7 @@ TEST(KeywordTableTest, EmphasisMarksAndTextAlignKinds) {
 TEST(OffscreenFilterTest, FiltersConvertAgainstAFixedContext) {
   using runtime_base::FilterOperation;
   const StyleValue* value =
-      Declarations("filter: url(#f) drop-shadow(1px 2px) blur(1em) hue-rotate() opacity(50%)")
+      ParsedDeclarations("filter: url(#f) drop-shadow(1px 2px) blur(1em) hue-rotate() opacity(50%)")
           ->GetPropertyValue(kPropertyFilter);
   ASSERT_NE(value, nullptr);
   runtime_base::StyleGroupRef<runtime_base::FilterOperationList> filters =
@@ -1343,11 +1343,11 @@ TEST(OffscreenFilterTest, FiltersConvertAgainstAFixedContext) {
     EXPECT_FLOAT_EQ(operations[i + 1].amount, cases[i].amount);
   }
   const StyleValue* viewport =
-      Declarations("filter: blur(10vw)")->GetPropertyValue(kPropertyFilter);
+      ParsedDeclarations("filter: blur(10vw)")->GetPropertyValue(kPropertyFilter);
   ASSERT_NE(viewport, nullptr);
   ASSERT_EQ(ConvertOffscreenFilterOperations(*viewport)->operations.size(), 1u);
   EXPECT_FLOAT_EQ(ConvertOffscreenFilterOperations(*viewport)->operations[0].amount, 30);
-  const StyleValue* none = Declarations("filter: none")->GetPropertyValue(kPropertyFilter);
+  const StyleValue* none = ParsedDeclarations("filter: none")->GetPropertyValue(kPropertyFilter);
   ASSERT_NE(none, nullptr);
   EXPECT_TRUE(ConvertOffscreenFilterOperations(*none)->operations.empty());
 }

@@ -12,10 +12,10 @@
 namespace engine {
 namespace {
 
-InternedString Name(const char* text) { return InternedString(text); }
+InternedString Interned(const char* text) { return InternedString(text); }
 
-bool Has(const StringHashSet* names, const char* name) {
-  return names != nullptr && names->Contains(Name(name).record());
+bool Holds(const StringHashSet* names, const char* name) {
+  return names != nullptr && names->Contains(Interned(name).record());
 }
 
 // Owns the sets a test makes.
@@ -28,8 +28,8 @@ struct Held {
 
 TEST(InvalidationSetTest, WholeSubtreeMergesDropNamesOneWay) {
   Held named(InvalidationSet::CreateDescendant());
-  named->AddClass(Name("a"));
-  named->AddId(Name("b"));
+  named->AddClass(Interned("a"));
+  named->AddId(Interned("b"));
   named->SetRecordedFlags(InvalidationSet::kTreeBoundaryCrossing | InvalidationSet::kPartContent);
   Held whole(InvalidationSet::CreateDescendant());
   whole->MarkWholeSubtree();
@@ -41,13 +41,13 @@ TEST(InvalidationSetTest, WholeSubtreeMergesDropNamesOneWay) {
   EXPECT_EQ(named->classes(), nullptr);
   EXPECT_EQ(named->ids(), nullptr);
   EXPECT_EQ(named->flags() & InvalidationSet::kRecordedFlags, 0u);
-  named->AddTagName(Name("div"));  // no names once whole-subtree
+  named->AddTagName(Interned("div"));  // no names once whole-subtree
   EXPECT_EQ(named->tag_names(), nullptr);
 
   Held target(InvalidationSet::CreateDescendant());
   target->MarkWholeSubtree();
   Held source(InvalidationSet::CreateDescendant());
-  source->AddAttribute(Name("href"));
+  source->AddAttribute(Interned("href"));
   source->SetRecordedFlags(InvalidationSet::kSlottedContent);
   source->SetInvalidatesSelf();
   target->MergeFrom(*source.set);
@@ -59,27 +59,27 @@ TEST(InvalidationSetTest, WholeSubtreeMergesDropNamesOneWay) {
 TEST(InvalidationSetTest, MergesNamesFlagsAndSiblingParts) {
   Held target(InvalidationSet::CreateSibling(nullptr));
   target->set_max_direct_adjacent(2);
-  target->AddClass(Name("x"));
+  target->AddClass(Interned("x"));
   Held source(InvalidationSet::CreateSibling(InvalidationSet::CreateDescendant()));
   source->set_max_direct_adjacent(InvalidationSet::kUnboundedDistance);
-  source->AddClass(Name("y"));
-  source->AddId(Name("i"));
-  source->AddTagName(Name("p"));
-  source->AddAttribute(Name("lang"));
+  source->AddClass(Interned("y"));
+  source->AddId(Interned("i"));
+  source->AddTagName(Interned("p"));
+  source->AddAttribute(Interned("lang"));
   source->SetRecordedFlags(InvalidationSet::kInsertionPointCrossing);
-  source->own_descendants()->AddClass(Name("inner"));
+  source->own_descendants()->AddClass(Interned("inner"));
   source->EnsureSiblingDescendants().MarkWholeSubtree();
 
   target->MergeFrom(*source.set);
   EXPECT_EQ(target->max_direct_adjacent(), InvalidationSet::kUnboundedDistance);
-  EXPECT_TRUE(Has(target->classes(), "x") && Has(target->classes(), "y"));
-  EXPECT_TRUE(Has(target->ids(), "i"));
-  EXPECT_TRUE(Has(target->tag_names(), "p"));
-  EXPECT_TRUE(Has(target->attributes(), "lang"));
+  EXPECT_TRUE(Holds(target->classes(), "x") && Holds(target->classes(), "y"));
+  EXPECT_TRUE(Holds(target->ids(), "i"));
+  EXPECT_TRUE(Holds(target->tag_names(), "p"));
+  EXPECT_TRUE(Holds(target->attributes(), "lang"));
   EXPECT_NE(target->flags() & InvalidationSet::kInsertionPointCrossing, 0u);
   EXPECT_FALSE(target->InvalidatesSelf());
   ASSERT_NE(target->own_descendants(), nullptr);
-  EXPECT_TRUE(Has(target->own_descendants()->classes(), "inner"));
+  EXPECT_TRUE(Holds(target->own_descendants()->classes(), "inner"));
   ASSERT_NE(target->sibling_descendants(), nullptr);
   EXPECT_TRUE(target->sibling_descendants()->WholeSubtree());
   // The source's distance never lowers the target's.
@@ -92,7 +92,7 @@ TEST(InvalidationSetTest, EnsureOfKindConvertsADescendantSlot) {
   InvalidationSet* slot = nullptr;
   InvalidationSet* descendant = InvalidationSet::EnsureOfKind(&slot, false);
   EXPECT_FALSE(descendant->IsSibling());
-  descendant->AddClass(Name("kept"));
+  descendant->AddClass(Interned("kept"));
   EXPECT_EQ(InvalidationSet::EnsureOfKind(&slot, false), descendant);
 
   InvalidationSet* sibling = InvalidationSet::EnsureOfKind(&slot, true);
@@ -103,7 +103,7 @@ TEST(InvalidationSetTest, EnsureOfKindConvertsADescendantSlot) {
   EXPECT_EQ(sibling->max_direct_adjacent(), 1u);
   EXPECT_EQ(InvalidationSet::EnsureOfKind(&slot, true), sibling);
   EXPECT_EQ(InvalidationSet::EnsureOfKind(&slot, false), descendant);
-  EXPECT_TRUE(Has(descendant->classes(), "kept"));
+  EXPECT_TRUE(Holds(descendant->classes(), "kept"));
 
   InvalidationSet* empty = nullptr;
   EXPECT_TRUE(InvalidationSet::EnsureOfKind(&empty, true)->IsSibling());
@@ -119,14 +119,14 @@ TEST(InvalidationSetTest, EnsureOfKindConvertsADescendantSlot) {
   InvalidationSet::Reset(&slot);
   EXPECT_EQ(shared->count(), 1);
   EXPECT_EQ(descendant->count(), 1);
-  EXPECT_TRUE(Has(descendant->classes(), "kept"));
+  EXPECT_TRUE(Holds(descendant->classes(), "kept"));
   shared->Release();
   descendant->Release();
 }
 
 TEST(InvalidationSetTest, TraceDescriptionNamesFlagsAndNames) {
   Held set(InvalidationSet::CreateDescendant());
-  set->AddId(Name("main"));
+  set->AddId(Interned("main"));
   set->SetRecordedFlags(InvalidationSet::kPartContent);
   base::TracedValue value;
   set->WriteTraceDescription(&value, "set");
@@ -151,10 +151,10 @@ class InvalidationSetMatchTest : public DomTest {
 
 TEST_F(InvalidationSetMatchTest, MatchesByEachKindOfName) {
   Held set(InvalidationSet::CreateDescendant());
-  set->AddTagName(Name("span"));
-  set->AddId(Name("main"));
-  set->AddClass(Name("hot"));
-  set->AddAttribute(Name("lang"));
+  set->AddTagName(Interned("span"));
+  set->AddId(Interned("main"));
+  set->AddClass(Interned("hot"));
+  set->AddAttribute(Interned("lang"));
   struct Case {
     const char* tag;
     const char* id;
@@ -184,7 +184,7 @@ TEST_F(InvalidationSetMatchTest, MatchesByEachKindOfName) {
 
 TEST_F(InvalidationSetMatchTest, MatchesAreTracedWithTheSetAndTheName) {
   Held set(InvalidationSet::CreateDescendant());
-  set->AddClass(Name("hot"));
+  set->AddClass(Interned("hot"));
   Element* element = Make("div", "d1", "cold hot", nullptr);
   TraceReader trace;
   trace.Start(InvalidationSet::kTraceCategory);
@@ -235,7 +235,7 @@ TEST(InvalidationSetDeathTest, BrokenInvariantsTrap) {
       },
       "already destroyed");
   EXPECT_DEATH(InvalidationSet::CreateDescendant()->AddClass(InternedString()), "non-empty names");
-  EXPECT_DEATH(InvalidationSet::CreateDescendant()->AddId(Name("")), "non-empty names");
+  EXPECT_DEATH(InvalidationSet::CreateDescendant()->AddId(Interned("")), "non-empty names");
 }
 
 }  // namespace

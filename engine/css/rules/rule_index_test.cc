@@ -32,7 +32,7 @@ ParsedStyleSheet* ParseSheet(const std::string& text) {
   return sheet;
 }
 
-RuleIndex* Index(const std::string& text) {
+RuleIndex* BuildIndex(const std::string& text) {
   RuleIndex* index = RuleIndex::Create();
   index->AddRulesFromSheet(*ParseSheet(text), ScreenOnly(), 0);
   index->CompactPendingRules();
@@ -47,7 +47,7 @@ uint32_t BucketLength(const IndexedRule* rules) {
 }
 
 TEST(RuleIndexTest, SubjectFeaturesChooseTheBucket) {
-  RuleIndex* index = Index(
+  RuleIndex* index = BuildIndex(
       "#i.c {} .a.b {} div {} :focus span {} span:focus {} ::-vendor-x {} :link {} * {} "
       ":host {} a::cue {} x .y {} @media screen { .m {} } @media print { .p {} } "
       "@font-face { font-family: f } @page { margin: 0 } @keyframes k {}");
@@ -158,7 +158,7 @@ TEST(RuleIndexTest, IdBeatsClassAndBucketsListTheLatestFirst) {
 }
 
 TEST(RuleIndexTest, PositionsCountFromZero) {
-  RuleIndex* index = Index(".a {} .a {} .a {}");
+  RuleIndex* index = BuildIndex(".a {} .a {} .a {}");
   const IndexedRule* rules = index->ClassRules(InternedString("a"));
   ASSERT_EQ(BucketLength(rules), 3u);
   EXPECT_EQ(rules[0].position(), 2u);
@@ -173,7 +173,7 @@ TEST(RuleIndexTest, SelectorsPastTheFieldLimitsAreRefused) {
   std::string text = "a";
   for (int i = 1; i < 8192; ++i) text += ".c";
   text += ", #late, #fits {}";
-  RuleIndex* index = Index(text);
+  RuleIndex* index = BuildIndex(text);
   EXPECT_EQ(index->refused_rules(), 2u);
   EXPECT_EQ(index->IdRules(InternedString("late")), nullptr);
   EXPECT_EQ(index->IdRules(InternedString("fits")), nullptr);
@@ -191,7 +191,7 @@ TEST(RuleIndexTest, SelectorsPastTheFieldLimitsAreRefused) {
 }
 
 TEST(RuleIndexTest, SpecialSelectorsAreSetAside) {
-  RuleIndex* index = Index("a /deep/ b {} x::shadow y {} ::slotted(span) {} ::content {}");
+  RuleIndex* index = BuildIndex("a /deep/ b {} x::shadow y {} ::slotted(span) {} ::content {}");
   EXPECT_EQ(index->deep_rules().size(), 2u);
   EXPECT_EQ(index->shadow_rules().size(), 1u);
   EXPECT_EQ(index->slotted_rules().size(), 1u);
@@ -199,7 +199,7 @@ TEST(RuleIndexTest, SpecialSelectorsAreSetAside) {
 }
 
 TEST(RuleIndexTest, UncommonAttributesAreFlagged) {
-  RuleIndex* index = Index("[id] {} [data-x] {} [class] p {} .a [class] {}");
+  RuleIndex* index = BuildIndex("[id] {} [data-x] {} [class] p {} .a [class] {}");
   ASSERT_EQ(index->universal_rules().size(), 3u);
   EXPECT_FALSE(index->universal_rules()[0].has_uncommon_attribute());
   EXPECT_TRUE(index->universal_rules()[1].has_uncommon_attribute());
@@ -212,7 +212,7 @@ TEST(RuleIndexTest, LongSelectorChainsAreIndexedAndDieWithoutRecursion) {
   for (int i = 1; i < 100000; ++i) text += " > a";
   text += " { color: red }";
   {
-    RuleIndex* index = Index(text);
+    RuleIndex* index = BuildIndex(text);
     const IndexedRule* rules = index->TagRules(InternedString("a"));
     ASSERT_EQ(BucketLength(rules), 1u);
     EXPECT_EQ(rules->specificity(), 0xFFu);

@@ -18,7 +18,7 @@ namespace {
 
 TEST(StyleGoldenTest, Rules) { RunStyleGoldenFile("rules", DumpRules); }
 
-ParsedStyleSheet* ParseSheet(const std::string& text) {
+ParsedStyleSheet* ParseRules(const std::string& text) {
   const StyleParserContext* context = StyleParserContext::Create(kStandardParserMode, 0, nullptr);
   ParsedStyleSheet* sheet = ParsedStyleSheet::Create(nullptr, RefString(), context);
   sheet->ParseText(StyleText(text));
@@ -42,22 +42,22 @@ TEST(StyleRuleParserTest, CustomPropertyValuesOutliveOtherSheetsParsesAndRelease
   const std::string other_text =
       ".b { --plain: 9em; --word: green; --esc: x\\79 z; --wide: \u4e00; "
       "--ref: calc(var(--plain) * 2); --more: a b c d e f }";
-  const std::string other_expected = DumpStyleSheet(*ParseSheet(other_text));
+  const std::string other_expected = DumpStyleSheet(*ParseRules(other_text));
   ASSERT_TRUE(CollectGarbageNow());
-  GcRootHandle<ParsedStyleSheet> kept(ParseSheet(kept_text));
+  GcRootHandle<ParsedStyleSheet> kept(ParseRules(kept_text));
   const std::string expected = DumpStyleSheet(*kept);
   for (const char* value : {"--word = red blue", "foo bar", "--ref = var(--word, 2px)"}) {
     EXPECT_NE(expected.find(value), std::string::npos) << value << "\n" << expected;
   }
   for (int round = 0; round < 4; ++round) {
-    for (int i = 0; i < 50; ++i) ParseSheet(other_text);
+    for (int i = 0; i < 50; ++i) ParseRules(other_text);
     ASSERT_TRUE(CollectGarbageNow());
     EXPECT_EQ(DumpStyleSheet(*kept), expected) << round;
   }
   kept.Assign(nullptr);
   ASSERT_TRUE(CollectGarbageNow());
-  GcRootHandle<ParsedStyleSheet> other(ParseSheet(other_text));
-  for (int i = 0; i < 50; ++i) ParseSheet(kept_text);
+  GcRootHandle<ParsedStyleSheet> other(ParseRules(other_text));
+  for (int i = 0; i < 50; ++i) ParseRules(kept_text);
   ASSERT_TRUE(CollectGarbageNow());
   EXPECT_EQ(DumpStyleSheet(*other), other_expected);
 }
@@ -136,7 +136,7 @@ TEST(StyleRuleParserTest, EqualDeclarationsShareTheirValues) {
   for (const Case& c : kCases) {
     const std::string text =
         std::string(".a { ") + c.first + " } .b { color: red } .c { " + c.second + " }";
-    ParsedStyleSheet* sheet = ParseSheet(text);
+    ParsedStyleSheet* sheet = ParseRules(text);
     ASSERT_EQ(sheet->RuleCount(), 3u) << text;
     auto set_of = [&](uint32_t index) {
       return static_cast<StyleRuleStyle*>(sheet->RuleAt(index))->properties();
@@ -153,7 +153,7 @@ TEST(StyleRuleParserTest, EqualDeclarationsShareTheirValues) {
     }
     // Each rule still reads its own declarations, as it reads alone in a sheet.
     auto rules_alone = [](const std::string& rule) {
-      const std::string dump = DumpStyleSheet(*ParseSheet(rule));
+      const std::string dump = DumpStyleSheet(*ParseRules(rule));
       return dump.substr(dump.find("style "));
     };
     EXPECT_EQ(DumpStyleSheet(*sheet), "first rule valid\n" +
@@ -259,17 +259,17 @@ TEST(StyleRuleParserTest, BlocksKeepTheLastDeclarationOfEachProperty) {
 }
 
 TEST(StyleRuleParserTest, SheetFlagsFollowTheRules) {
-  ParsedStyleSheet* sheet = ParseSheet("@font-face { font-family: x } @media print {}");
+  ParsedStyleSheet* sheet = ParseRules("@font-face { font-family: x } @media print {}");
   EXPECT_NE(sheet->flags() & ParsedStyleSheet::kHasFontFaceRule, 0);
   EXPECT_NE(sheet->flags() & ParsedStyleSheet::kHasMediaQueries, 0);
   EXPECT_NE(sheet->flags() & ParsedStyleSheet::kFirstRuleValid, 0);
-  EXPECT_EQ(ParseSheet("")->flags() & ParsedStyleSheet::kFirstRuleValid, 0);
-  EXPECT_EQ(ParseSheet("a{} b { color: red }")->flags() & ParsedStyleSheet::kFirstRuleValid, 1);
-  EXPECT_EQ(ParseSheet("1 {} b { color: red }")->flags() & ParsedStyleSheet::kFirstRuleValid, 0);
+  EXPECT_EQ(ParseRules("")->flags() & ParsedStyleSheet::kFirstRuleValid, 0);
+  EXPECT_EQ(ParseRules("a{} b { color: red }")->flags() & ParsedStyleSheet::kFirstRuleValid, 1);
+  EXPECT_EQ(ParseRules("1 {} b { color: red }")->flags() & ParsedStyleSheet::kFirstRuleValid, 0);
 }
 
 TEST(StyleRuleParserTest, RuleInsertionKeepsImportsAndNamespacesFirst) {
-  ParsedStyleSheet* sheet = ParseSheet("@import 'a.css';");
+  ParsedStyleSheet* sheet = ParseRules("@import 'a.css';");
   StyleRule* style = SingleRule("a { color: red }");
   StyleRule* import = SingleRule("@import 'b.css';", kAllowCharsetRules);
   StyleRule* ns = SingleRule("@namespace p 'urn:p';", kAllowCharsetRules);
@@ -290,9 +290,9 @@ TEST(StyleRuleParserTest, RuleInsertionKeepsImportsAndNamespacesFirst) {
 }
 
 TEST(StyleRuleParserTest, SheetCopiesKeepImportRulesSharingTheirSheets) {
-  ParsedStyleSheet* sheet = ParseSheet(
+  ParsedStyleSheet* sheet = ParseRules(
       "@import 'a.css' print; @namespace p 'urn:p'; a { color: red } @media screen { b {} }");
-  ParsedStyleSheet* imported = ParseSheet("c { color: blue }");
+  ParsedStyleSheet* imported = ParseRules("c { color: blue }");
   sheet->import_rules().data()[0]->set_imported_sheet(imported);
   sheet->SetFlag(ParsedStyleSheet::kLoadError, true);
   ParsedStyleSheet* copy = ParsedStyleSheet::CopyConstruct(*sheet);
@@ -409,7 +409,7 @@ TEST(StyleRuleParserTest, DeeplyNestedMediaBlocksAreCutOff) {
   std::string text;
   for (int i = 0; i < 100000; ++i) text += "@media screen{";
   text += "a{color:red}";
-  ParsedStyleSheet* sheet = ParseSheet(text + " b { color: blue }");
+  ParsedStyleSheet* sheet = ParseRules(text + " b { color: blue }");
   // The outermost blocks are kept down to the limit; everything deeper is dropped.
   uint32_t depth = 0;
   const StyleRule* rule = sheet->RuleAt(0);

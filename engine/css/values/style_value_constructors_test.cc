@@ -19,7 +19,7 @@ RefString L(const char* text) {
   return RefString::Adopt(runtime_base::MakeStringRecord8(reinterpret_cast<const uint8_t*>(text),
                                                           static_cast<uint32_t>(strlen(text))));
 }
-std::string Text(const StyleValue* value) {
+std::string TextOf(const StyleValue* value) {
   RefString text = value->ToText();
   std::string out;
   for (uint32_t i = 0; i < text.Length(); ++i) out += static_cast<char>(text[i]);
@@ -88,8 +88,8 @@ TEST(StyleValueConstructorsTest, CustomPropertyValueTakesTheTokenReference) {
 TEST(StyleValueConstructorsTest, CursorImageHotSpot) {
   const StyleValue* image = CreateStringValue(L("i"));
   const StyleValue* with_spot = CreateTaggedValue(image, 3, 4, true);
-  EXPECT_EQ(Text(with_spot), "\"i\" 3 4");
-  EXPECT_EQ(Text(CreateTaggedValue(image, 3, 4, false)), "\"i\"");
+  EXPECT_EQ(TextOf(with_spot), "\"i\" 3 4");
+  EXPECT_EQ(TextOf(CreateTaggedValue(image, 3, 4, false)), "\"i\"");
   EXPECT_TRUE(StyleValue::Equals(*with_spot, *CreateTaggedValue(image, 3, 4, true)));
   EXPECT_FALSE(StyleValue::Equals(*with_spot, *CreateTaggedValue(image, 3, 5, true)));
   EXPECT_FALSE(StyleValue::Equals(*with_spot, *CreateTaggedValue(image, 3, 4, false)));
@@ -108,8 +108,8 @@ TEST(StyleValueConstructorsTest, AreasValueCopiesItsMap) {
   map.Add(L("c"), GridCellRect{});
   EXPECT_EQ(copy->areas().size(), 2u);
   EXPECT_TRUE(StyleValue::Equals(*copy, *parsed));
-  EXPECT_EQ(Text(copy), Text(parsed));
-  EXPECT_EQ(Text(copy), "\"a a b\" \"a a .\"");
+  EXPECT_EQ(TextOf(copy), TextOf(parsed));
+  EXPECT_EQ(TextOf(copy), "\"a a b\" \"a a .\"");
   EXPECT_FALSE(StyleValue::Equals(*copy, *CreateAreasValue(parsed->areas(), 3, 3)));
 }
 
@@ -127,14 +127,14 @@ TEST(StyleValueConstructorsTest, AreasTextOfALargeTemplateAndOfAreasPastItsEdge)
     if (row == 0) first_row = text;
     ASSERT_TRUE(large->AddRow(L(text.c_str())));
   }
-  std::string text = Text(large);
+  std::string text = TextOf(large);
   EXPECT_EQ(text.substr(0, first_row.size() + 2), "\"" + first_row + "\"");
   EXPECT_EQ(text.substr(text.size() - 10), " n399_399\"");
 
   NamedGridAreaMap map;
   map.Add(L("wide"), GridCellRect{GridSpan{0, 5}, GridSpan{0, 3}});
   map.Add(L("gone"), GridCellRect{GridSpan{7, 9}, GridSpan{0, 1}});
-  EXPECT_EQ(Text(CreateAreasValue(map, 2, 3)), "\"wide wide wide\" \"wide wide wide\"");
+  EXPECT_EQ(TextOf(CreateAreasValue(map, 2, 3)), "\"wide wide wide\" \"wide wide wide\"");
 }
 
 // Copy, membership, removal and equality of item lists.
@@ -171,7 +171,7 @@ TEST(StyleValueListTest, ListOperations) {
   for (const StyleValue* v : {static_cast<const StyleValue*>(nullptr), auto_value, none}) {
     comma->Append(v);
   }
-  EXPECT_EQ(Text(comma), "auto, none");
+  EXPECT_EQ(TextOf(comma), "auto, none");
 }
 
 int g_buffer_allocations = 0;
@@ -240,7 +240,7 @@ TEST(StyleValueConstructorsTest, EdgeImageValueLeavesOutWhatIsMissing) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(
-        Text(CreateEdgeImageValue(c.parts[0], c.parts[1], c.parts[2], c.parts[3], c.parts[4])),
+        TextOf(CreateEdgeImageValue(c.parts[0], c.parts[1], c.parts[2], c.parts[3], c.parts[4])),
         c.text);
   }
   const StyleValueList* no_width = CreateEdgeImageValue(image, slice, nullptr, outset, repeat);

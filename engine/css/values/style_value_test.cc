@@ -18,7 +18,7 @@
 namespace engine {
 namespace {
 
-std::string Text(const StyleValue* value) { return EscapeForDumpText(value->ToText()); }
+std::string EscapedText(const StyleValue* value) { return EscapeForDumpText(value->ToText()); }
 
 TEST(StyleValuePoolTest, NumbersZeroTo255ArePooled) {
   StyleValuePool& pool = StyleValuePool::Instance();
@@ -123,9 +123,9 @@ TEST(StyleValuePoolTest, NumericEqualityAndText) {
       StyleValue::Equals(*pool.CreateNumeric(2.5, kUnitChs), *pool.CreateNumeric(2.5, kUnitChs)));
   EXPECT_FALSE(StyleValue::Equals(*pool.CreateNumeric(2.5, kUnitNumber),
                                   *MakeStyleValue<NumericStyleValue>(2.5, kUnitInteger)));
-  EXPECT_EQ(Text(pool.CreateNumeric(10, kUnitPixels)), "10px");
-  EXPECT_EQ(Text(pool.CreateNumeric(0.5, kUnitEms)), "0.5em");
-  EXPECT_EQ(Text(pool.CreateNumeric(3, kUnitNumber)), "3");
+  EXPECT_EQ(EscapedText(pool.CreateNumeric(10, kUnitPixels)), "10px");
+  EXPECT_EQ(EscapedText(pool.CreateNumeric(0.5, kUnitEms)), "0.5em");
+  EXPECT_EQ(EscapedText(pool.CreateNumeric(3, kUnitNumber)), "3");
   EXPECT_TRUE(pool.CreateNumeric(1, kUnitNone)->ToText().IsNull());
   EXPECT_EQ(RoundToInt(2.995), 3);
   EXPECT_EQ(RoundToInt(2.9), 2);
@@ -140,7 +140,7 @@ TEST(StyleValuePoolTest, IdentifiersAndColours) {
   StyleValuePool& pool = StyleValuePool::Instance();
   EXPECT_EQ(pool.GetIdentifierStyleValue(kKeywordAuto), pool.GetIdentifierStyleValue(kKeywordAuto));
   EXPECT_EQ(pool.GetIdentifierStyleValue(835)->keyword(), 835);
-  EXPECT_EQ(Text(pool.GetIdentifierStyleValue(kKeywordAuto)), "auto");
+  EXPECT_EQ(EscapedText(pool.GetIdentifierStyleValue(kKeywordAuto)), "auto");
   uint32_t before = pool.color_cache_size();
   EXPECT_EQ(pool.GetColorStyleValue(0)->color(), 0u);
   EXPECT_EQ(pool.GetColorStyleValue(0xFFFFFFFF), pool.GetColorStyleValue(0xFFFFFFFF));
@@ -181,8 +181,8 @@ TEST(StyleValueTest, TextOfCompositeValues) {
   StyleValuePool& pool = StyleValuePool::Instance();
   const StyleValue* a = pool.CreateNumeric(1, kUnitPixels);
   const StyleValue* b = pool.CreateNumeric(2, kUnitPixels);
-  EXPECT_EQ(Text(StyleValuePair::Create(a, a, 0)), "1px");
-  EXPECT_EQ(Text(StyleValuePair::Create(a, a, 1)), "1px 1px");
+  EXPECT_EQ(EscapedText(StyleValuePair::Create(a, a, 0)), "1px");
+  EXPECT_EQ(EscapedText(StyleValuePair::Create(a, a, 1)), "1px 1px");
   struct Case {
     const StyleValue* sides[4];
     const char* text;
@@ -192,19 +192,19 @@ TEST(StyleValueTest, TextOfCompositeValues) {
                {{a, b, a, a}, "1px 2px 1px 1px"}};
   for (const Case& c : quads) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(
-        Text(MakeStyleValue<QuadStyleValue>(1, c.sides[0], c.sides[1], c.sides[2], c.sides[3])),
-        c.text);
+    EXPECT_EQ(EscapedText(MakeStyleValue<QuadStyleValue>(1, c.sides[0], c.sides[1], c.sides[2],
+                                                         c.sides[3])),
+              c.text);
   }
   StyleValueList* list = StyleValueList::Create(kCommaSeparator);
   const StyleValue* empty = MakeStyleValue<StringStyleValue>(RefString());
   list->Append(pool.GetIdentifierStyleValue(kKeywordAuto));
   list->Append(pool.CreateNumeric(1, kUnitNone));
   list->Append(pool.GetIdentifierStyleValue(kKeywordNone));
-  EXPECT_EQ(Text(list), "auto, , none");
+  EXPECT_EQ(EscapedText(list), "auto, , none");
   (void)empty;
-  EXPECT_EQ(Text(MakeStyleValue<CustomIdentStyleValue>(InternedString("1a"))), "\\\\31 a");
-  EXPECT_EQ(Text(MakeStyleValue<CustomIdentStyleValue>(kPropertyColor)), "color");
+  EXPECT_EQ(EscapedText(MakeStyleValue<CustomIdentStyleValue>(InternedString("1a"))), "\\\\31 a");
+  EXPECT_EQ(EscapedText(MakeStyleValue<CustomIdentStyleValue>(kPropertyColor)), "color");
 }
 
 TEST(StyleValueTest, CountersWriteTheirSeparatorAndANonDecimalStyle) {
@@ -231,7 +231,7 @@ TEST(StyleValueTest, CountersWriteTheirSeparatorAndANonDecimalStyle) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(Text(MakeStyleValue<CounterStyleValue>(name, c.style, c.separator)), c.text);
+    EXPECT_EQ(EscapedText(MakeStyleValue<CounterStyleValue>(name, c.style, c.separator)), c.text);
   }
 }
 
@@ -254,9 +254,9 @@ TEST(StyleValueTest, AListGrowsPastItsInlineItems) {
   for (int i = 0; i < 5; ++i)
     list->Append(StyleValuePool::Instance().CreateNumeric(i, kUnitNumber));
   ASSERT_EQ(list->size(), 5u);
-  EXPECT_EQ(Text(list), "0 1 2 3 4");
+  EXPECT_EQ(EscapedText(list), "0 1 2 3 4");
   EXPECT_TRUE(list->RemoveAll(*StyleValuePool::Instance().CreateNumeric(2, kUnitNumber)));
-  EXPECT_EQ(Text(list), "0 1 3 4");
+  EXPECT_EQ(EscapedText(list), "0 1 3 4");
 }
 
 TEST(StyleValueTest, TheFifthItemMovesAListToABackingOfEight) {
@@ -271,7 +271,7 @@ TEST(StyleValueTest, TheFifthItemMovesAListToABackingOfEight) {
   list->Append(StyleValuePool::Instance().CreateNumeric(4, kUnitNumber));
   EXPECT_FALSE(list->UsesInlineItems());
   EXPECT_EQ(list->capacity(), 8u);
-  EXPECT_EQ(Text(list), "0, 1, 2, 3, 4");
+  EXPECT_EQ(EscapedText(list), "0, 1, 2, 3, 4");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 
 namespace engine {
 namespace {
@@ -27,12 +28,6 @@ std::vector<RefString> Tokens(std::initializer_list<const char*> texts) {
     tokens.push_back(made);
   }
   return tokens;
-}
-
-RefString Text(const char* text) {
-  RefString made;
-  MakeRefString(&made, text);
-  return made;
 }
 
 TEST(DomTokenListTextTest, AddingAndRemovingEditTheValueText) {
@@ -53,8 +48,8 @@ TEST(DomTokenListTextTest, AddingAndRemovingEditTheValueText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    EXPECT_EQ(RefStringToUtf8(AddTokensToString(Text(c.value), Tokens(c.tokens))), c.added);
-    EXPECT_EQ(RefStringToUtf8(RemoveTokensFromString(Text(c.value), Tokens(c.tokens))), c.removed);
+    EXPECT_EQ(RefStringToUtf8(AddTokensToString(Str(c.value), Tokens(c.tokens))), c.added);
+    EXPECT_EQ(RefStringToUtf8(RemoveTokensFromString(Str(c.value), Tokens(c.tokens))), c.removed);
   }
 }
 
@@ -77,7 +72,7 @@ TEST_F(DomTokenListTest, TheClassListFollowsAndWritesTheAttribute) {
   EXPECT_EQ(list->Length(), 0u);
   EXPECT_TRUE(list->Value().IsNull());
 
-  element_->SetAttribute(GetDomNames().class_attr, Text("b  a"));
+  element_->SetAttribute(GetDomNames().class_attr, Str("b  a"));
   EXPECT_EQ(list->Length(), 2u);
   EXPECT_EQ(RefStringToUtf8(list->Item(1)), "a");
   EXPECT_TRUE(list->Item(2).IsNull());
@@ -87,26 +82,26 @@ TEST_F(DomTokenListTest, TheClassListFollowsAndWritesTheAttribute) {
   EXPECT_EQ(ClassText(), "b  a c");
   list->Remove(Tokens({"a"}), &errors);
   EXPECT_EQ(ClassText(), "b c");
-  EXPECT_TRUE(list->Contains(InternedString(Text("c"))));
+  EXPECT_TRUE(list->Contains(InternedString(Str("c"))));
   EXPECT_FALSE(errors.HadError());
 
   // Toggle: without force flips, with force sets.
-  EXPECT_FALSE(list->Toggle(Text("b"), false, false, &errors));
+  EXPECT_FALSE(list->Toggle(Str("b"), false, false, &errors));
   EXPECT_EQ(ClassText(), "c");
-  EXPECT_TRUE(list->Toggle(Text("d"), false, false, &errors));
-  EXPECT_TRUE(list->Toggle(Text("d"), true, true, &errors));
+  EXPECT_TRUE(list->Toggle(Str("d"), false, false, &errors));
+  EXPECT_TRUE(list->Toggle(Str("d"), true, true, &errors));
   EXPECT_EQ(ClassText(), "c d");
-  EXPECT_FALSE(list->Toggle(Text("e"), true, false, &errors));
+  EXPECT_FALSE(list->Toggle(Str("e"), true, false, &errors));
   EXPECT_EQ(ClassText(), "c d");
   // Removing what is absent still writes the attribute back (here: unchanged text).
-  element_->SetAttribute(GetDomNames().class_attr, Text(" c  d "));
+  element_->SetAttribute(GetDomNames().class_attr, Str(" c  d "));
   list->Remove(Tokens({"zz"}), &errors);
   EXPECT_EQ(ClassText(), " c  d ");
   EXPECT_FALSE(errors.HadError());
 }
 
 TEST_F(DomTokenListTest, BadTokensFailWithTheirCodesAndChangeNothing) {
-  element_->SetAttribute(GetDomNames().class_attr, Text("a"));
+  element_->SetAttribute(GetDomNames().class_attr, Str("a"));
   DomTokenList* list = element_->ClassList();
   struct Case {
     std::initializer_list<const char*> tokens;
@@ -122,32 +117,32 @@ TEST_F(DomTokenListTest, BadTokensFailWithTheirCodesAndChangeNothing) {
     EXPECT_EQ(ClassText(), "a");  // not even the valid tokens before the bad one
   }
   BindingErrorState contains;
-  EXPECT_FALSE(list->ContainsChecked(Text(""), &contains));
+  EXPECT_FALSE(list->ContainsChecked(Str(""), &contains));
   EXPECT_EQ(contains.code(), 10);
   BindingErrorState supports;
-  EXPECT_FALSE(list->ValidateTokenValue(Text("a"), &supports));
+  EXPECT_FALSE(list->ValidateTokenValue(Str("a"), &supports));
   EXPECT_TRUE(supports.HadError());
 }
 
 // The element folds its class names in a quirks-mode document; the class list reads the text as
 // written, and reads it again after the attribute changes or the element moves.
 TEST_F(DomTokenListTest, AQuirksModeClassListKeepsItsOwnTokensAsWritten) {
-  element_->SetAttribute(GetDomNames().class_attr, Text("Big small"));
+  element_->SetAttribute(GetDomNames().class_attr, Str("Big small"));
   auto* list = static_cast<ClassTokenList*>(element_->ClassList());
   EXPECT_EQ(list->ClassNames(), element_->attribute_store()->class_tokens());
   EXPECT_EQ(RefStringToUtf8(list->Item(0)), "Big");
 
   document()->SetCompatibilityMode(kQuirksMode);
-  element_->SetAttribute(GetDomNames().class_attr, Text("Big small"));
+  element_->SetAttribute(GetDomNames().class_attr, Str("Big small"));
   ASSERT_NE(list->ClassNames(), nullptr);
   EXPECT_NE(list->ClassNames(), element_->attribute_store()->class_tokens());
   EXPECT_EQ(RefStringToUtf8(list->Item(0)), "Big");
-  EXPECT_TRUE(list->Contains(InternedString(Text("Big"))));
-  EXPECT_FALSE(list->Contains(InternedString(Text("big"))));
+  EXPECT_TRUE(list->Contains(InternedString(Str("Big"))));
+  EXPECT_FALSE(list->Contains(InternedString(Str("big"))));
   // The element itself matches the folded name.
   EXPECT_EQ(RefStringToUtf8((*element_->attribute_store()->class_tokens())[0u].string()), "big");
 
-  element_->SetAttribute(GetDomNames().class_attr, Text("Other"));
+  element_->SetAttribute(GetDomNames().class_attr, Str("Other"));
   EXPECT_EQ(list->Length(), 1u);
   EXPECT_EQ(RefStringToUtf8(list->Item(0)), "Other");
   BindingErrorState errors;
@@ -156,12 +151,12 @@ TEST_F(DomTokenListTest, AQuirksModeClassListKeepsItsOwnTokensAsWritten) {
   EXPECT_EQ(RefStringToUtf8(list->Item(1)), "Third");
 
   // An empty attribute is no classes; a null value removes the attribute.
-  element_->SetAttribute(GetDomNames().class_attr, Text(""));
+  element_->SetAttribute(GetDomNames().class_attr, Str(""));
   EXPECT_EQ(list->Length(), 0u);
   EXPECT_TRUE(list->Item(0).IsNull());
   list->SetValue(RefString());
-  EXPECT_FALSE(element_->HasAttributeByName(Text("class")));
-  EXPECT_FALSE(list->Contains(InternedString(Text("Other"))));
+  EXPECT_FALSE(element_->HasAttributeByName(Str("class")));
+  EXPECT_FALSE(list->Contains(InternedString(Str("Other"))));
   document()->SetCompatibilityMode(2);
 }
 

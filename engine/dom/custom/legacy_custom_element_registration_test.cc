@@ -14,6 +14,7 @@
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 
 namespace engine {
 namespace {
@@ -178,12 +179,6 @@ TEST_F(LegacyRegistrationTest, EachRegistrationCountsItsKindOfDefinition) {
 
 RefString Units16(const std::u16string& units) {
   return MakeRefString16(units.data(), static_cast<uint32_t>(units.size()));
-}
-
-RefString Str(const char* text) {
-  RefString made;
-  MakeRefString(&made, text);
-  return made;
 }
 
 // The validity test by name flags: hyphenated names under the standard flag, listed names under

@@ -17,6 +17,7 @@
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "runtime_base/heap/gc_thread_data.h"
 
 namespace engine {
@@ -57,12 +58,6 @@ class WindowsStandIn final : public DomHtmlHooks {
   std::set<Document*> windowed;
   std::map<Document*, GcRootHandle<CustomElementRegistry>> registries;
 };
-
-RefString Str(const char* text) {
-  RefString out;
-  MakeRefStringFromUtf8(&out, text, strlen(text));
-  return out;
-}
 
 class DocumentFrameLinksTest : public testing::Test {
  protected:
@@ -227,7 +222,8 @@ TEST_F(DocumentFrameLinksTest, TheContextCompletesUrlsAgainstTheDocumentsBase) {
       // A blank frame's document resolves against its parent's base.
       {blank->document, "b.png", "https://cdn.test/assets/b.png"},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.context->CompleteUrl(Str(c.text)).text(), c.expected);
+  for (const Case& c : cases)
+    EXPECT_EQ(c.context->CompleteUrl(FromUtf8(c.text)).text(), c.expected);
   EXPECT_TRUE(
       static_cast<ExecutionContext*>(parent->document)->CompleteUrl(RefString()).is_empty());
 }

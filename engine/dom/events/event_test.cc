@@ -6,16 +6,11 @@
 #include "engine/dom/names/dom_names.h"
 #include "engine/heap/gc_allocation.h"
 
+#include "engine/heap/test/test_strings.h"
 #include "runtime_base/heap/gc_thread_data.h"
 
 namespace engine {
 namespace {
-
-RefString Str(const char* text) {
-  RefString string;
-  MakeRefString(&string, text);
-  return string;
-}
 
 // The engine's name tables and the event types they compare against are made once per process,
 // interned in the table of the thread that asks first, which must be the main thread (a page's

@@ -12,6 +12,7 @@
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "runtime_base/heap/gc_thread_data.h"
 
 namespace engine {
@@ -27,12 +28,6 @@ bool HasDateShape(const std::string& text) {
     if (shape[i] == '0' ? !digit : text[i] != shape[i]) return false;
   }
   return true;
-}
-
-RefString Str(const std::string& text) {
-  RefString out;
-  MakeRefStringFromUtf8(&out, text.data(), text.size());
-  return out;
 }
 
 // Documents shown in recording frames, with a recording HTML layer for console messages.
@@ -86,10 +81,11 @@ TEST_F(DocumentSecurityTest, RelativeUrlsResolveAgainstTheBaseOrABlankFramesPare
       {empty_top, "x.png", false, "x.png"},
   };
   for (const Case& c : cases) {
-    runtime_base::ParsedUrl url = c.document->ResolveUrl(c.null_text ? RefString() : Str(c.text));
+    runtime_base::ParsedUrl url =
+        c.document->ResolveUrl(c.null_text ? RefString() : FromUtf8(c.text));
     EXPECT_EQ(url.text(), c.expected) << c.document->url() << " + " << c.text;
   }
-  EXPECT_FALSE(empty_top->ResolveUrl(Str("x.png")).is_valid());
+  EXPECT_FALSE(empty_top->ResolveUrl(FromUtf8("x.png")).is_valid());
   EXPECT_TRUE(top->ResolveUrl(RefString()).is_empty());
 }
 
@@ -97,13 +93,13 @@ TEST_F(DocumentSecurityTest, UrlsWithRemovedNewlinesAreCountedByTheDocumentsSche
   Document* http = Frame("web")->document;
   Document* other =
       Frame("app", nullptr, [](DocumentInit* init) { init->url = "kiln-app://main/"; })->document;
-  http->ResolveUrl(Str("/a\n<b"));
+  http->ResolveUrl(FromUtf8("/a\n<b"));
   EXPECT_EQ(http->FeatureUseCount(kUrlWithNewlinesFeature), 1);
   EXPECT_EQ(http->FeatureUseCount(kUrlWithNewlinesAndLessThanFeature), 1);
-  http->ResolveUrl(Str("/a\tb"));
+  http->ResolveUrl(FromUtf8("/a\tb"));
   EXPECT_EQ(http->FeatureUseCount(kUrlWithNewlinesFeature), 2);
   EXPECT_EQ(http->FeatureUseCount(kUrlWithNewlinesAndLessThanFeature), 1);
-  other->ResolveUrl(Str("page\n"));
+  other->ResolveUrl(FromUtf8("page\n"));
   EXPECT_EQ(other->FeatureUseCount(kUrlWithNewlinesNonHttpFeature), 1);
   EXPECT_EQ(other->FeatureUseCount(kUrlWithNewlinesFeature), 0);
 }
@@ -162,7 +158,7 @@ TEST_F(DocumentSecurityTest, CookiesOfASandboxedOrDataDocumentRaiseSecurityError
     EXPECT_EQ(read_errors.code(), kSecurityErrorCode) << c.url;
     EXPECT_EQ(RefStringToUtf8(read_errors.message()), c.message);
     BindingErrorState write_errors;
-    document->SetCookie(Str("a=1"), &write_errors);
+    document->SetCookie(FromUtf8("a=1"), &write_errors);
     EXPECT_EQ(write_errors.code(), kSecurityErrorCode);
   }
   // Neither write reached the frame's store.
@@ -175,8 +171,8 @@ TEST_F(DocumentSecurityTest, ScriptCookiesAreSharedBySameSiteDocumentsAndSkipHtt
   Document* first = Frame("a")->document;
   Document* second =
       Frame("b", nullptr, [](DocumentInit* init) { init->url = "https://a.test/other"; })->document;
-  first->SetCookie(Str("id=42; Path=/"), &errors_);
-  first->SetCookie(Str("secret=1; HttpOnly"), &errors_);
+  first->SetCookie(FromUtf8("id=42; Path=/"), &errors_);
+  first->SetCookie(FromUtf8("secret=1; HttpOnly"), &errors_);
   EXPECT_FALSE(errors_.HadError());
   EXPECT_EQ(RefStringToUtf8(second->Cookie(&errors_)), "id=42");
   EXPECT_EQ(RefStringToUtf8(Frame("c")->document->Cookie(&errors_)), "");
@@ -273,7 +269,7 @@ TEST_F(DocumentSecurityTest, ReferrersDropFragmentsAndCredentialsAndSrcdocUsesIt
   EXPECT_TRUE(srcdoc->is_srcdoc_document());
   EXPECT_EQ(RefStringToUtf8(srcdoc->OutgoingReferrer()), "https://parent.test/p?q=1");
   // The srcdoc document takes its parent's base.
-  EXPECT_EQ(srcdoc->ResolveUrl(Str("x")).text(), "https://user:pw@parent.test/x");
+  EXPECT_EQ(srcdoc->ResolveUrl(FromUtf8("x")).text(), "https://user:pw@parent.test/x");
   Document* sandboxed = Frame("sandboxed", nullptr, [](DocumentInit* init) {
                           init->sandbox_flags = kSandboxOrigin;
                         })->document;
@@ -329,7 +325,7 @@ TEST_F(DocumentSecurityTest, RefreshesNavigateUnlessScriptOrSandboxed) {
     html_.messages.clear();
     Document* document =
         Frame("a", nullptr, [&](DocumentInit* init) { init->sandbox_flags = c.sandbox; })->document;
-    document->ProcessRefresh(Str(c.content), c.kind);
+    document->ProcessRefresh(FromUtf8(c.content), c.kind);
     EXPECT_EQ(log_, c.logged ? DomLog{std::string("a: ") + c.logged} : DomLog{}) << c.content;
     EXPECT_EQ(html_.messages.size(), c.console ? 1u : 0u) << c.content;
   }
@@ -337,10 +333,10 @@ TEST_F(DocumentSecurityTest, RefreshesNavigateUnlessScriptOrSandboxed) {
   GcRootHandle<Document> frameless(
       HtmlDocument::Create(DocumentInit::Create("https://a.test/", nullptr)));
   log_.clear();
-  frameless->ProcessRefresh(Str("0"), kRefreshFromHeader);
+  frameless->ProcessRefresh(FromUtf8("0"), kRefreshFromHeader);
   Document* viewer = Frame("viewer")->document;
   viewer->set_is_source_viewer(true);
-  viewer->ProcessRefresh(Str("0"), kRefreshFromHeader);
+  viewer->ProcessRefresh(FromUtf8("0"), kRefreshFromHeader);
   EXPECT_TRUE(log_.empty());
 }
 
@@ -364,10 +360,10 @@ TEST_F(DocumentSecurityTest, PrefetchControlOffStaysOff) {
       Frame("a", nullptr, [](DocumentInit* init) { init->url = "http://a.test/"; })->document;
   EXPECT_TRUE(http->dns_prefetch_enabled());
   EXPECT_FALSE(Frame("b")->document->dns_prefetch_enabled());
-  http->ParseDnsPrefetchControl(Str("ON"));
+  http->ParseDnsPrefetchControl(FromUtf8("ON"));
   EXPECT_TRUE(http->dns_prefetch_enabled());
-  http->ParseDnsPrefetchControl(Str("off"));
-  http->ParseDnsPrefetchControl(Str("on"));
+  http->ParseDnsPrefetchControl(FromUtf8("off"));
+  http->ParseDnsPrefetchControl(FromUtf8("on"));
   EXPECT_FALSE(http->dns_prefetch_enabled());
 }
 

@@ -13,7 +13,7 @@
 namespace engine {
 namespace {
 
-std::string Narrow(const RefString& text) {
+std::string NarrowText(const RefString& text) {
   std::string out;
   for (uint32_t i = 0; i < text.Length(); ++i) out.push_back(static_cast<char>(text[i]));
   return out;
@@ -61,21 +61,22 @@ TEST_F(MutationRecordTest, TheNullOldValueWrapperAnswersFromTheWrappedRecord) {
 
   for (MutationRecord* record : {plain, namespaced, text, children}) {
     MutationRecord* wrapped = MutationRecord::WrapWithNullOldValue(record);
-    SCOPED_TRACE(std::string(record->type()) + " " + Narrow(record->attribute_name()));
+    SCOPED_TRACE(std::string(record->type()) + " " + NarrowText(record->attribute_name()));
     EXPECT_TRUE(wrapped->old_value().IsNull());
     EXPECT_STREQ(wrapped->type(), record->type());
     EXPECT_EQ(wrapped->target(), record->target());
     EXPECT_EQ(wrapped->previous_sibling(), record->previous_sibling());
     EXPECT_EQ(wrapped->next_sibling(), record->next_sibling());
     EXPECT_EQ(wrapped->attribute_name().IsNull(), record->attribute_name().IsNull());
-    EXPECT_EQ(Narrow(wrapped->attribute_name()), Narrow(record->attribute_name()));
+    EXPECT_EQ(NarrowText(wrapped->attribute_name()), NarrowText(record->attribute_name()));
     EXPECT_EQ(wrapped->attribute_namespace().IsNull(), record->attribute_namespace().IsNull());
-    EXPECT_EQ(Narrow(wrapped->attribute_namespace()), Narrow(record->attribute_namespace()));
+    EXPECT_EQ(NarrowText(wrapped->attribute_namespace()),
+              NarrowText(record->attribute_namespace()));
     // The lists are the wrapped record's own objects, not copies.
     EXPECT_EQ(wrapped->AddedNodeList(), record->AddedNodeList());
     EXPECT_EQ(wrapped->RemovedNodeList(), record->RemovedNodeList());
   }
-  EXPECT_EQ(Narrow(text->old_value()), "was");
+  EXPECT_EQ(NarrowText(text->old_value()), "was");
   EXPECT_EQ(children->previous_sibling(), before);
   EXPECT_EQ(children->next_sibling(), after);
 }

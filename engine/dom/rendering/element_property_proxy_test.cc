@@ -18,15 +18,10 @@
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
+#include "engine/heap/test/test_strings.h"
 
 namespace engine {
 namespace {
-
-RefString Str(const char* text) {
-  RefString string;
-  MakeRefString(&string, text);
-  return string;
-}
 
 Element* NewElement() {
   return Element::Create(QualifiedNameRef::Adopt(HtmlTagName("p")).get(), nullptr);

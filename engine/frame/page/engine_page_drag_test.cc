@@ -15,7 +15,7 @@ namespace {
 
 // A 200 x 100 iframe whose body logs at the top, then rows of 50 px: a draggable source and two
 // targets.
-constexpr char kPage[] =
+constexpr char kDragPage[] =
     "<!doctype html><style>body { margin: 0 } div { height: 50px } iframe { display: block;"
     " border: 0; width: 200px; height: 100px }</style>"
     "<script>var log = [];"
@@ -30,7 +30,7 @@ class EnginePageDragTest : public EnginePageTest {
  protected:
   void SetUp() override {
     EnginePageTest::SetUp();
-    Commit(kPage);
+    Commit(kDragPage);
   }
   static runtime_base::NativeMouseInput Mouse(int32_t kind, float x, float y) {
     return runtime_base::MakeNativeMouseInput(kind, x, y, x, y, runtime_base::kMouseButtonLeft, 1,

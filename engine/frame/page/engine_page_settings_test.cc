@@ -9,10 +9,11 @@
 #include "engine/css/media/cached_media_values.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
-#include "engine/frame/page/engine_page.h"
 #include "engine/frame/page.h"
-#include "engine/frame/settings/page_settings.h"
+#include "engine/frame/page/engine_page.h"
 #include "engine/frame/page/test/engine_page_test_fixture.h"
+#include "engine/frame/settings/page_settings.h"
+#include "engine/heap/test/test_strings.h"
 #include "runtime_base/page/engine_view.h"
 
 namespace engine {
@@ -20,12 +21,6 @@ namespace {
 
 constexpr char kNarrowColour[] = "#FF3366CC";
 constexpr char kWideColour[] = "#FFCC3366";
-
-RefString Text(const char* text) {
-  RefString made;
-  MakeRefString(&made, text);
-  return made;
-}
 
 // A width query sees the view's width over the page zoom: zooming in narrows the page as much as
 // shrinking the window does, and the style follows on the next paint.
@@ -74,15 +69,15 @@ TEST_F(EnginePageTest, ChangesOfTheMediaSettingsReachThePagesQueries) {
 
   // The paint after a change restyles; the lists' listeners hear of it at the animation frame
   // after that style update.
-  settings.SetMediaTypeOverride(Text("print"));
+  settings.SetMediaTypeOverride(Str("print"));
   ASSERT_NE(view_->PaintContents(&record), nullptr);
   ASSERT_NE(view_->PaintContents(nullptr), nullptr);
   EXPECT_NE(record.find(kWideColour), std::string::npos) << record;
   EXPECT_EQ(RunInFrame(frame, "print.matches + ' ' + heard.join()"), "true true");
 
   // An empty override is none; 40em at 25 pixels an em is 1000 pixels, wider than the view.
-  settings.SetSettingByName(Text("mediaTypeOverride"), Text(""));
-  settings.SetSettingByName(Text("defaultFontSize"), Text("25"));
+  settings.SetSettingByName(Str("mediaTypeOverride"), Str(""));
+  settings.SetSettingByName(Str("defaultFontSize"), Str("25"));
   ASSERT_NE(view_->PaintContents(&record), nullptr);
   ASSERT_NE(view_->PaintContents(nullptr), nullptr);
   EXPECT_NE(record.find(kNarrowColour), std::string::npos) << record;

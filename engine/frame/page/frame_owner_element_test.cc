@@ -21,6 +21,7 @@
 #include "engine/frame/page.h"
 #include "engine/frame/page/frame_dom_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/html/html_names.h"
 
 namespace engine {
@@ -251,28 +252,22 @@ TEST_F(FrameOwnerElementTest, ShadowTreeOwnersCountAndAreRefusedThroughTheirHost
   EXPECT_EQ(FrameOwnerElement::ConnectedSubframeCount(main_->document()), 0);
 }
 
-RefString Text(const char* text) {
-  RefString string;
-  MakeRefString(&string, text);
-  return string;
-}
-
 // A frame takes its owner's name when the owner takes it; a later change of the owner's name,
 // or of its other properties, leaves the frame's name as it was.
 TEST_F(FrameOwnerElementTest, FramesTakeTheirOwnersName) {
   TestOwnerElement* owner = AddOwner(inner_);
-  owner->SetAttribute(GetDomNames().name_attr, Text("x"));
-  EXPECT_TRUE(owner->FrameName() == Text("x"));
+  owner->SetAttribute(GetDomNames().name_attr, Str("x"));
+  EXPECT_TRUE(owner->FrameName() == Str("x"));
   ASSERT_TRUE(owner->LoadOrRedirectSubframe("https://b.example/", owner->FrameName(), false));
   Frame* child = owner->ContentFrame();
-  EXPECT_TRUE(child->tree().name == Text("x"));
-  EXPECT_EQ(main_->FindNavigationTarget(Text("x"), main_), child);
+  EXPECT_TRUE(child->tree().name == Str("x"));
+  EXPECT_EQ(main_->FindNavigationTarget(Str("x"), main_), child);
 
-  owner->SetAttribute(GetDomNames().name_attr, Text("y"));
+  owner->SetAttribute(GetDomNames().name_attr, Str("y"));
   owner->DidChangeOwnerProperties();
-  EXPECT_TRUE(child->tree().name == Text("x"));
-  EXPECT_EQ(main_->FindNavigationTarget(Text("x"), main_), child);
-  EXPECT_EQ(main_->FindNavigationTarget(Text("y"), main_), nullptr);
+  EXPECT_TRUE(child->tree().name == Str("x"));
+  EXPECT_EQ(main_->FindNavigationTarget(Str("x"), main_), child);
+  EXPECT_EQ(main_->FindNavigationTarget(Str("y"), main_), nullptr);
 
   // An owner without the attribute gives no name to the frames it takes later.
   owner->RemoveAttribute(GetDomNames().name_attr);

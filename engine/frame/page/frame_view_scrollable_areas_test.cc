@@ -30,7 +30,7 @@ namespace {
 using runtime_base::SubpixelRect;
 
 // Counts the scroll area's geometry notices and answers whether boxes have composited layers.
-class RecordingServices final : public FrameViewServicesStandIn {
+class RecordingScrollServices final : public FrameViewServicesStandIn {
  public:
   void ScrollAreaResized(FrameView&) override { ++scroll_area_geometry_changes; }
   bool HasCompositedLayer(const LayoutNode&) override { return composited_layers; }
@@ -97,7 +97,7 @@ class FrameViewScrollableAreasTest : public EnginePageTest {
   }
 
   FrameRuntimeSwitches saved_switches_;
-  RecordingServices services_;
+  RecordingScrollServices services_;
 };
 
 TEST(SaturateToIntTest, ClampsIntoThe32BitRange) {

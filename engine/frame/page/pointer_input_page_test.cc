@@ -141,7 +141,6 @@ TEST_F(PointerInputPageTest, BoundaryEventsFollowTheNodeUnderThePointer) {
   EXPECT_EQ(Run("heard.join()"), "pointerover@b,pointerenter@b,pointermove@b,mousemove@b");
 }
 
-}  // namespace
 // The host's road (the page view's mouse entry): one move gives pointermove then mousemove at the
 // element under the mouse, and a capture taken at pointerdown steers the host's later moves and
 // the release to the capturing element wherever the mouse is.
@@ -170,4 +169,5 @@ TEST_F(PointerInputPageTest, HostMovesComeAsPointerThenMouseAndFollowCapture) {
   EXPECT_EQ(Heard(), "pointermove@b,mousemove@b");
 }
 
+}  // namespace
 }  // namespace engine

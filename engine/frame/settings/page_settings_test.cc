@@ -16,7 +16,7 @@ class RecordingSettingsClient : public SettingsClient {
   std::vector<SettingChangeKind> kinds;
 };
 
-RefString Text(const char* text) {
+RefString NullableText(const char* text) {
   RefString made;
   if (text != nullptr) MakeRefString(&made, text);
   return made;
@@ -39,7 +39,7 @@ TEST(PageSettingsTest, DefaultsAreTheFlagBytesAndTheTypedValues) {
   EXPECT_EQ(settings.IntegerSetting39(), 50);
   EXPECT_EQ(settings.DoubleSetting33(), 0.0);
   EXPECT_TRUE(settings.StringSetting9().IsNull());
-  EXPECT_EQ(settings.MediaTypeOverride(), Text(kMediaTypeOverrideDefault));
+  EXPECT_EQ(settings.MediaTypeOverride(), NullableText(kMediaTypeOverrideDefault));
   EXPECT_TRUE(settings.FullScreenSupported());
   EXPECT_FALSE(settings.NodeObserverCacheEnabled());
   EXPECT_FALSE(settings.WidthChangesReachMainDocument());
@@ -55,7 +55,7 @@ TEST(PageSettingsTest, OnlyAChangeOfAStoredValueNotifiesAndOnlySettingsWithAKind
 
   settings.SetLayerRecordAllowed(true);  // already set
   settings.SetMediaValue1(1);            // already 1
-  settings.SetMediaTypeOverride(Text(kMediaTypeOverrideDefault));
+  settings.SetMediaTypeOverride(NullableText(kMediaTypeOverrideDefault));
   EXPECT_TRUE(client.kinds.empty());
 
   settings.SetLayerRecordAllowed(false);            // byte 0 bit 1: kind 7
@@ -99,33 +99,33 @@ TEST(PageSettingsTest, SettingsByName) {
   for (const Case& c : flag_cases) {
     SCOPED_TRACE(std::string(c.key) + " = " + (c.value ? c.value : "(none)"));
     PageSettings settings;
-    settings.SetSettingByName(Text(c.key), Text(c.value));
+    settings.SetSettingByName(NullableText(c.key), NullableText(c.value));
     EXPECT_EQ(settings.SpatialNavigationEnabled(), c.spatial_navigation);
   }
 
   PageSettings settings;
   RecordingSettingsClient client;
   settings.set_client(&client);
-  settings.SetSettingByName(Text("defaultFontSize"), Text("-12"));
-  settings.SetSettingByName(Text("doubleSetting11"), Text("2.5"));
-  settings.SetSettingByName(Text("stringSetting9"), Text("text"));
+  settings.SetSettingByName(NullableText("defaultFontSize"), NullableText("-12"));
+  settings.SetSettingByName(NullableText("doubleSetting11"), NullableText("2.5"));
+  settings.SetSettingByName(NullableText("stringSetting9"), NullableText("text"));
   EXPECT_EQ(settings.DefaultFontSize(), -12);
   EXPECT_EQ(settings.DoubleSetting11(), 2.5);
-  EXPECT_EQ(settings.StringSetting9(), Text("text"));
+  EXPECT_EQ(settings.StringSetting9(), NullableText("text"));
   EXPECT_EQ(client.kinds, std::vector<SettingChangeKind>({0, 5}));
 
   // A text that is no number keeps the number as it was, tells nobody (and is logged).
   client.kinds.clear();
   for (const char* bad : {"", "12px", "x", " 3", "1e999"}) {
     SCOPED_TRACE(bad);
-    settings.SetSettingByName(Text("defaultFontSize"), Text(bad));
-    settings.SetSettingByName(Text("doubleSetting11"), Text(bad));
+    settings.SetSettingByName(NullableText("defaultFontSize"), NullableText(bad));
+    settings.SetSettingByName(NullableText("doubleSetting11"), NullableText(bad));
     EXPECT_EQ(settings.DefaultFontSize(), -12);
     EXPECT_EQ(settings.DoubleSetting11(), 2.5);
   }
-  settings.SetSettingByName(Text("defaultFontSize"), Text("99999999999"));
+  settings.SetSettingByName(NullableText("defaultFontSize"), NullableText("99999999999"));
   EXPECT_EQ(settings.DefaultFontSize(), -12);
-  settings.SetSettingByName(Text("doubleSetting11"), Text(nullptr));
+  settings.SetSettingByName(NullableText("doubleSetting11"), NullableText(nullptr));
   EXPECT_EQ(settings.DoubleSetting11(), 2.5);
   EXPECT_TRUE(client.kinds.empty());
 }
@@ -135,7 +135,7 @@ TEST(PageSettingsTest, FlagByteTwelveHasSevenSettings) {
   PageSettings settings;
   for (int32_t bit = 0; bit < 8; ++bit) {
     std::string key = "flag12Bit" + std::to_string(bit);
-    settings.SetSettingByName(Text(key.c_str()), Text(""));
+    settings.SetSettingByName(NullableText(key.c_str()), NullableText(""));
   }
   EXPECT_EQ(settings.FlagByte(12), 0x7f);
   settings.ResetToDefaults();
@@ -151,7 +151,7 @@ TEST(PageSettingsTest, TheDownloadableFontSwitchIsOnByDefault) {
   settings.set_client(&client);
   EXPECT_TRUE(settings.DownloadableFontsEnabled());
   EXPECT_EQ(settings.FlagByte(13), 0x01);
-  settings.SetSettingByName(Text("downloadableFontsEnabled"), Text("false"));
+  settings.SetSettingByName(NullableText("downloadableFontsEnabled"), NullableText("false"));
   EXPECT_FALSE(settings.DownloadableFontsEnabled());
   EXPECT_EQ(settings.FlagByte(13), 0x00);
   EXPECT_EQ(settings.FlagByte(12), 0x18);

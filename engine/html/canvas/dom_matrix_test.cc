@@ -7,18 +7,13 @@
 
 #include "engine/bindings/conversions/binding_error_state.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/html/canvas/dom_quad.h"
 #include "engine/html/canvas/image_data.h"
 #include "engine/html/canvas/object_carrying_event.h"
 
 namespace engine {
 namespace {
-
-RefString Text(const char* text) {
-  RefString out;
-  MakeRefString(&out, text);
-  return out;
-}
 
 using GeometryTest = DomTest;
 
@@ -132,7 +127,7 @@ TEST_F(GeometryTest, TransformTextSetsTheMatrixOrReportsSyntaxErrors) {
     const double start[6] = {1, 0, 0, 1, 7, 0};
     DOMMatrixReadOnly* m = DOMMatrixReadOnly::CreateFromValues(start, 6, nullptr);
     BindingErrorState errors;
-    m->SetMatrixValueFromText(Text(c.text), &errors);
+    m->SetMatrixValueFromText(Str(c.text), &errors);
     EXPECT_EQ(errors.code(), c.code) << c.text;
     EXPECT_EQ(m->is_2d(), c.is_2d) << c.text;
     EXPECT_EQ(m->e(), c.e) << c.text;
@@ -193,7 +188,7 @@ TEST_F(GeometryTest, ImageDataValidatesSizesAndArrays) {
   };
   for (const auto& c : sizes) {
     ImageDataColorSettings settings;
-    if (c.format != nullptr) settings.storage_format = Text(c.format);
+    if (c.format != nullptr) settings.storage_format = Str(c.format);
     BindingErrorState errors;
     const bool valid = ImageData::ValidateArguments(
         kImageDataWidthGiven | kImageDataHeightGiven, {}, c.width, c.height, nullptr,

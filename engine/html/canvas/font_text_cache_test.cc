@@ -14,6 +14,7 @@
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/html/elements/html_element_classes.h"
 #include "engine/html/elements/html_style_element.h"
 #include "runtime_base/fonts/font_cache_purge.h"
@@ -21,12 +22,6 @@
 
 namespace engine {
 namespace {
-
-RefString Str(const std::string& text) {
-  RefString made;
-  MakeRefString(&made, text.c_str());
-  return made;
-}
 
 // A document shown in a recording frame (visible) with the real style hooks, and one without a
 // frame (hidden).

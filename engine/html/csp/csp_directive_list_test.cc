@@ -9,6 +9,7 @@
 #include "engine/heap/gc_collection.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/html/csp/csp_directive_type.h"
 #include "engine/html/csp/test/recording_csp_policy.h"
 
@@ -16,12 +17,6 @@ namespace engine {
 namespace {
 
 using runtime_base::ParsedUrl;
-
-RefString Text(const std::string& text) {
-  RefString made;
-  MakeRefString(&made, text.c_str());
-  return made;
-}
 
 std::string Base64Of(size_t count, uint8_t fill) {
   std::vector<uint8_t> bytes(count, fill);
@@ -286,9 +281,9 @@ TEST_F(CspDirectiveListTest, ScriptsByNonceHashAndUrl) {
   IntegrityMetadataSet none;
   auto allows = [&](CspDirectiveList* list, const char* nonce, int32_t disposition,
                     const IntegrityMetadataSet& set = IntegrityMetadataSet()) {
-    bool silent = list->AllowScriptFromSource(url, Text(nonce), set, disposition, kCspNotRedirected,
+    bool silent = list->AllowScriptFromSource(url, Str(nonce), set, disposition, kCspNotRedirected,
                                               kCspSuppressReport);
-    bool reporting = list->AllowScriptFromSource(url, Text(nonce), set, disposition,
+    bool reporting = list->AllowScriptFromSource(url, Str(nonce), set, disposition,
                                                  kCspNotRedirected, kCspSendReport);
     // Both paths agree, whatever the list.
     EXPECT_EQ(silent, reporting) << nonce;
@@ -340,9 +335,9 @@ TEST_F(CspDirectiveListTest, StylesObjectsFramesBaseUrisAndWorkers) {
   const ParsedUrl a("https://a.example/x");
   const ParsedUrl b("https://b.example/x");
   CspDirectiveList* styles = List("style-src 'nonce-n' https://a.example");
-  EXPECT_TRUE(styles->AllowStyleFromSource(b, Text("n"), kCspNotRedirected, kCspSendReport));
-  EXPECT_TRUE(styles->AllowStyleFromSource(a, Text(""), kCspNotRedirected, kCspSendReport));
-  EXPECT_FALSE(styles->AllowStyleFromSource(b, Text(""), kCspNotRedirected, kCspSuppressReport));
+  EXPECT_TRUE(styles->AllowStyleFromSource(b, Str("n"), kCspNotRedirected, kCspSendReport));
+  EXPECT_TRUE(styles->AllowStyleFromSource(a, Str(""), kCspNotRedirected, kCspSendReport));
+  EXPECT_FALSE(styles->AllowStyleFromSource(b, Str(""), kCspNotRedirected, kCspSuppressReport));
 
   CspDirectiveList* frames = List("default-src 'none'; child-src https://a.example");
   EXPECT_TRUE(frames->AllowFrameFromSource(a, kCspNotRedirected, kCspSendReport));
@@ -374,7 +369,7 @@ TEST_F(CspDirectiveListTest, StylesObjectsFramesBaseUrisAndWorkers) {
   // An empty URL is the policy's own.
   policy->fallback_url = ParsedUrl("https://a.example/doc");
   EXPECT_TRUE(
-      styles->AllowStyleFromSource(ParsedUrl(), Text(""), kCspNotRedirected, kCspSuppressReport));
+      styles->AllowStyleFromSource(ParsedUrl(), Str(""), kCspNotRedirected, kCspSuppressReport));
 }
 
 TEST_F(CspDirectiveListTest, PluginMediaTypes) {
@@ -394,11 +389,11 @@ TEST_F(CspDirectiveListTest, PluginMediaTypes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.attribute);
-    EXPECT_EQ(list->CheckMediaType(types, Text(c.type), Text(c.attribute)), c.allowed);
+    EXPECT_EQ(list->CheckMediaType(types, Str(c.type), Str(c.attribute)), c.allowed);
   }
-  EXPECT_TRUE(List("img-src *")->CheckMediaType(nullptr, Text("a/b"), Text("")));
+  EXPECT_TRUE(List("img-src *")->CheckMediaType(nullptr, Str("a/b"), Str("")));
   // A plugin without a type attribute is told why.
-  EXPECT_FALSE(list->CheckMediaTypeAndReportViolation(types, Text("application/pdf"), Text(""),
+  EXPECT_FALSE(list->CheckMediaTypeAndReportViolation(types, Str("application/pdf"), Str(""),
                                                       "The plugin data 'x.pdf' was refused"));
   ASSERT_EQ(policy->console.size(), 1u);
   EXPECT_NE(policy->console[0].text.find("'type' attribute"), std::string::npos);
@@ -433,8 +428,8 @@ TEST_F(CspDirectiveListTest, FrameAncestorsFromParentToRoot) {
 TEST_F(CspDirectiveListTest, UrlRefusalsNameTheFallbackAndStrictDynamic) {
   const ParsedUrl url("https://b.example/s.js");
   CspDirectiveList* list = List("default-src https://a.example; report-uri /r1 /r2");
-  EXPECT_FALSE(list->AllowScriptFromSource(url, Text(""), IntegrityMetadataSet(),
-                                           kCspParserInserted, kCspNotRedirected, kCspSendReport));
+  EXPECT_FALSE(list->AllowScriptFromSource(url, Str(""), IntegrityMetadataSet(), kCspParserInserted,
+                                           kCspNotRedirected, kCspSendReport));
   ASSERT_EQ(policy->console.size(), 1u);
   const ConsoleMessage& message = policy->console[0];
   EXPECT_EQ(message.source, kConsoleSourceSecurity);
@@ -461,9 +456,8 @@ TEST_F(CspDirectiveListTest, UrlRefusalsNameTheFallbackAndStrictDynamic) {
 
   // A report-only list reports with its prefix and allows.
   CspDirectiveList* report_only = List("script-src 'none'; report-uri /r", kCspHeaderReportOnly);
-  EXPECT_TRUE(report_only->AllowScriptFromSource(url, Text(""), IntegrityMetadataSet(),
-                                                 kCspParserInserted, kCspNotRedirected,
-                                                 kCspSendReport));
+  EXPECT_TRUE(report_only->AllowScriptFromSource(
+      url, Str(""), IntegrityMetadataSet(), kCspParserInserted, kCspNotRedirected, kCspSendReport));
   EXPECT_EQ(policy->console.back().text.rfind("Reported only, not enforced: The script", 0), 0u);
   EXPECT_EQ(policy->violations.back().header_type, kCspHeaderReportOnly);
 }
@@ -517,14 +511,14 @@ TEST_F(CspDirectiveListTest, EvalRefusals) {
 }
 
 TEST_F(CspDirectiveListTest, InlineRefusals) {
-  RefString hash = InlineContentDigestText(Text("alert(1)"));
+  RefString hash = InlineContentDigestText(Str("alert(1)"));
   // SHA-256 of "alert(1)".
   EXPECT_EQ(RefStringToUtf8(hash), "sha256-bhHHL3z2vDgxUt0W3dWQOrprscmda2Y5pLsLg4GF+pI=");
 
   CspDirectiveList* nonce_and_inline = List("script-src 'unsafe-inline' 'nonce-a' 'report-sample'");
   EXPECT_FALSE(nonce_and_inline->CheckInlineAndReportViolation(
       nonce_and_inline->OperativeDirective(kCspScriptSrc), "The inline script was not run", nullptr,
-      Text("alert(1)"), "https://self.example/", 4, true, hash));
+      Str("alert(1)"), "https://self.example/", 4, true, hash));
   EXPECT_NE(policy->console.back().text.find("Its 'unsafe-inline' does not count"),
             std::string::npos);
   EXPECT_EQ(policy->console.back().line, 4);
@@ -537,7 +531,7 @@ TEST_F(CspDirectiveListTest, InlineRefusals) {
   CspDirectiveList* style_default = List("default-src 'self'");
   EXPECT_FALSE(style_default->CheckInlineAndReportViolation(
       style_default->OperativeDirective(kCspStyleSrc), "The inline style was not applied", nullptr,
-      Text("color: red"), "https://self.example/", 0, false, hash));
+      Str("color: red"), "https://self.example/", 0, false, hash));
   const std::string& text = policy->console.back().text;
   EXPECT_NE(text.find("the hash '" + RefStringToUtf8(hash) + "'"), std::string::npos) << text;
   EXPECT_NE(text.find("There is no 'style-src' directive"), std::string::npos) << text;
@@ -548,7 +542,7 @@ TEST_F(CspDirectiveListTest, InlineRefusals) {
 
   CspDirectiveList* all = List("script-src 'unsafe-inline'");
   EXPECT_TRUE(all->CheckInlineAndReportViolation(all->OperativeDirective(kCspScriptSrc), "x",
-                                                 nullptr, Text(""), "", 0, true, hash));
+                                                 nullptr, Str(""), "", 0, true, hash));
 }
 
 TEST_F(CspDirectiveListTest, RequestsWithoutIntegrity) {
@@ -640,10 +634,10 @@ TEST_F(CspDirectiveListTest, ListKeepsItsDirectivesAndPolicyAlive) {
   GcRootHandle<CspDirectiveList> list(List("script-src https://a.example; plugin-types a/b"));
   policy = nullptr;
   ASSERT_TRUE(CollectGarbageNow());
-  EXPECT_TRUE(list->AllowScriptFromSource(ParsedUrl("https://a.example/s.js"), Text(""),
+  EXPECT_TRUE(list->AllowScriptFromSource(ParsedUrl("https://a.example/s.js"), Str(""),
                                           IntegrityMetadataSet(), kCspParserInserted,
                                           kCspNotRedirected, kCspSuppressReport));
-  EXPECT_TRUE(list->plugin_types()->Allows(Text("a/b")));
+  EXPECT_TRUE(list->plugin_types()->Allows(Str("a/b")));
   EXPECT_TRUE(list->policy()->SelfSchemeIs("https"));
 }
 

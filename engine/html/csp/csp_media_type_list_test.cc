@@ -11,7 +11,7 @@
 namespace engine {
 namespace {
 
-RefString Text(const std::string& text) {
+RefString MediaText(const std::string& text) {
   RefString made;
   MakeRefString(&made, text.c_str());
   return made;
@@ -24,7 +24,7 @@ class CspMediaTypeListTest : public ::testing::Test {
   void TearDown() override { (void)CollectGarbageNow(); }
 
   CspMediaTypeList* List(const std::string& value) {
-    return CspMediaTypeList::Create(Text("plugin-types"), Text(value), policy);
+    return CspMediaTypeList::Create(MediaText("plugin-types"), MediaText(value), policy);
   }
 
   RecordingCspPolicy* policy = RecordingCspPolicy::Create("https://self.example");
@@ -52,11 +52,11 @@ TEST_F(CspMediaTypeListTest, ParsesEntries) {
     policy->reports.clear();
     CspMediaTypeList* list = List(c.value);
     EXPECT_EQ(list->types().size(), c.allowed.size());
-    for (const std::string& type : c.allowed) EXPECT_TRUE(list->Allows(Text(type))) << type;
+    for (const std::string& type : c.allowed) EXPECT_TRUE(list->Allows(MediaText(type))) << type;
     EXPECT_EQ(policy->reports, c.reports);
   }
   // Types compare as written.
-  EXPECT_FALSE(List("text/x-Plain")->Allows(Text("text/x-plain")));
+  EXPECT_FALSE(List("text/x-Plain")->Allows(MediaText("text/x-plain")));
   EXPECT_FALSE(List("text/plain")->Allows(RefString()));
 }
 

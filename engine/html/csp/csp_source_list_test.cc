@@ -17,7 +17,7 @@
 namespace engine {
 namespace {
 
-RefString Text(const std::string& text) {
+RefString SourceText(const std::string& text) {
   RefString made;
   MakeRefString(&made, text.c_str());
   return made;
@@ -60,7 +60,7 @@ std::string Describe(const CspSourceList& list) {
   return text;
 }
 
-std::string Base64Of(size_t count, uint8_t fill) {
+std::string Base64Run(size_t count, uint8_t fill) {
   std::vector<uint8_t> bytes(count, fill);
   return base::EncodeBase64(bytes.data(), bytes.size());
 }
@@ -72,7 +72,7 @@ class CspSourceListTest : public ::testing::Test {
   void TearDown() override { (void)CollectGarbageNow(); }
 
   CspSourceList* List(const std::string& value, const std::string& name = "script-src") {
-    return CspSourceList::Create(Text(name), Text(value), policy);
+    return CspSourceList::Create(SourceText(name), SourceText(value), policy);
   }
   bool Matches(const std::string& value, const std::string& url,
                const std::string& name = "script-src") {
@@ -83,7 +83,7 @@ class CspSourceListTest : public ::testing::Test {
 };
 
 TEST_F(CspSourceListTest, ParsesValues) {
-  const std::string digest32 = Base64Of(32, 0xFB);  // holds '+' and '/'
+  const std::string digest32 = Base64Run(32, 0xFB);  // holds '+' and '/'
   std::string url_safe = digest32;
   for (char& c : url_safe) c = c == '+' ? '-' : c == '/' ? '_' : c;
   struct Case {
@@ -139,11 +139,11 @@ TEST_F(CspSourceListTest, ParsesValues) {
       {"'nonce", "", {"invalid source script-src: 'nonce"}},
       // Hashes.
       {"'sha256-" + digest32 + "'", "hash:4/32", {}},
-      {"'SHA-384-" + Base64Of(48, 1) + "'", "hash:8/48", {}},
-      {"'sha512-" + Base64Of(64, 2) + "'", "hash:16/64", {}},
-      {"'sha512-" + Base64Of(65, 2) + "'",
+      {"'SHA-384-" + Base64Run(48, 1) + "'", "hash:8/48", {}},
+      {"'sha512-" + Base64Run(64, 2) + "'", "hash:16/64", {}},
+      {"'sha512-" + Base64Run(65, 2) + "'",
        "",
-       {"invalid source script-src: 'sha512-" + Base64Of(65, 2) + "'"}},
+       {"invalid source script-src: 'sha512-" + Base64Run(65, 2) + "'"}},
       {"'sha256-YWI==='", "", {"invalid source script-src: 'sha256-YWI==='"}},
       {"'sha256-YWI'", "hash:4/2", {}},
       {"'sha256-a'", "", {"invalid source script-src: 'sha256-a'"}},
@@ -189,7 +189,7 @@ TEST_F(CspSourceListTest, HashDigestsDecodeInBothAlphabets) {
 TEST_F(CspSourceListTest, HashSourcesMeetIntegrityMetadata) {
   // A request's integrity pairs, decoded and given the hash-source bits, are found in the list's
   // hash set whichever alphabet either side wrote.
-  std::string digest = Base64Of(32, 0xFB);
+  std::string digest = Base64Run(32, 0xFB);
   std::string url_safe = digest;
   for (char& c : url_safe) c = c == '+' ? '-' : c == '/' ? '_' : c;
   CspSourceList* list = List("'sha256-" + url_safe + "'");
@@ -232,7 +232,7 @@ TEST_F(CspSourceListTest, StarMatchesTheNetworkSchemesAndSelfScheme) {
 
   // The protected resource's own scheme is covered too.
   RecordingCspPolicy* file_policy = RecordingCspPolicy::Create("file:///home/u/app.html");
-  CspSourceList* list = CspSourceList::Create(Text("img-src"), Text("*"), file_policy);
+  CspSourceList* list = CspSourceList::Create(SourceText("img-src"), SourceText("*"), file_policy);
   EXPECT_TRUE(list->Matches(runtime_base::ParsedUrl("file:///x.png"), kCspNotRedirected));
 }
 
@@ -271,7 +271,7 @@ TEST_F(CspSourceListTest, StrictDynamicIgnoresUrlsOfScripts) {
 }
 
 TEST_F(CspSourceListTest, AllowsAllInline) {
-  const std::string hash = "'sha256-" + Base64Of(32, 7) + "'";
+  const std::string hash = "'sha256-" + Base64Run(32, 7) + "'";
   struct Case {
     const char* name;
     std::string value;
@@ -358,12 +358,12 @@ TEST_F(CspSubsumptionTest, ComparesListsInForce) {
       {"script-src", "'nonce-a'", {"'nonce-a' 'nonce-b'", "'nonce-a'"}, true},
       {"script-src", "'nonce-a'", {"'nonce-b'", "'nonce-c'"}, true},
       {"script-src",
-       "'sha256-" + Base64Of(32, 1) + "'",
-       {"'sha256-" + Base64Of(32, 1) + "' 'sha256-" + Base64Of(32, 2) + "'"},
+       "'sha256-" + Base64Run(32, 1) + "'",
+       {"'sha256-" + Base64Run(32, 1) + "' 'sha256-" + Base64Run(32, 2) + "'"},
        false},
       {"script-src",
-       "'sha256-" + Base64Of(32, 1) + "'",
-       {"'sha256-" + Base64Of(32, 1) + "'"},
+       "'sha256-" + Base64Run(32, 1) + "'",
+       {"'sha256-" + Base64Run(32, 1) + "'"},
        true},
       // 'strict-dynamic'.
       {"script-src", "'strict-dynamic'", {"'strict-dynamic' https:", "'strict-dynamic'"}, true},

@@ -5,16 +5,11 @@
 #include <string>
 
 #include "engine/heap/gc_collection.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/html/csp/test/recording_csp_policy.h"
 
 namespace engine {
 namespace {
-
-RefString Text(const char* text) {
-  RefString made;
-  MakeRefString(&made, text);
-  return made;
-}
 
 struct SourceParts {
   const char* scheme = "";
@@ -33,7 +28,7 @@ class CspSourceTest : public ::testing::Test {
 
   CspSource* Source(const SourceParts& parts) {
     CspSource* source = AllocateCspSource();
-    source->Fill(policy, Text(parts.scheme), Text(parts.host), parts.port, Text(parts.path),
+    source->Fill(policy, Str(parts.scheme), Str(parts.host), parts.port, Str(parts.path),
                  parts.host_wildcard, parts.port_wildcard);
     return source;
   }
@@ -105,7 +100,7 @@ TEST_F(CspSourceTest, MatchesUrls) {
 TEST_F(CspSourceTest, SchemelessSourcesOfAnHttpPolicyUpgrade) {
   RecordingCspPolicy* http_policy = RecordingCspPolicy::Create("http://self.example");
   CspSource* source = AllocateCspSource();
-  source->Fill(http_policy, RefString(), Text("a.com"), 0, RefString(), 0, 0);
+  source->Fill(http_policy, RefString(), Str("a.com"), 0, RefString(), 0, 0);
   EXPECT_TRUE(source->MatchesUrl(runtime_base::ParsedUrl("http://a.com/"), kCspNotRedirected));
   EXPECT_TRUE(source->MatchesUrl(runtime_base::ParsedUrl("https://a.com/"), kCspNotRedirected));
   EXPECT_FALSE(

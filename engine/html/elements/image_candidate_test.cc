@@ -12,7 +12,7 @@
 namespace engine {
 namespace {
 
-RefString Text(const char* text) {
+RefString NullableText(const char* text) {
   RefString out;
   if (text != nullptr) MakeRefStringFromUtf8(&out, text, strlen(text));
   return out;
@@ -70,7 +70,7 @@ TEST(SrcsetParseTest, CandidatesAndRefusedDescriptors) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.srcset);
     std::vector<SrcsetCandidate> eight;
-    ParseSrcsetAttribute(Text(c.srcset), &eight, nullptr);
+    ParseSrcsetAttribute(NullableText(c.srcset), &eight, nullptr);
     EXPECT_EQ(Describe(eight), c.candidates);
     std::vector<SrcsetCandidate> sixteen;
     RefString wide = Text16(c.srcset);
@@ -85,7 +85,7 @@ TEST(SrcsetParseTest, CandidatesAndRefusedDescriptors) {
 std::string Pick(float ratio, float size, const char* src, const char* srcset,
                  Document* document = nullptr) {
   SrcsetCandidate chosen =
-      BestFitImageFromAttributes(ratio, size, Text(src), Text(srcset), document);
+      BestFitImageFromAttributes(ratio, size, NullableText(src), NullableText(srcset), document);
   return RefStringToUtf8(chosen.Url());
 }
 
@@ -127,10 +127,13 @@ TEST(SrcsetPickTest, DensitiesWidthsAndTheSrcAttribute) {
   }
   // The URL of a given candidate against src, without the cache.
   std::vector<SrcsetCandidate> candidates;
-  ParseSrcsetAttribute(Text("b.png 2x"), &candidates, nullptr);
-  EXPECT_EQ(RefStringToUtf8(BestFitImageUrl(2, 800, Text("s.png"), candidates[0])), "b.png");
-  EXPECT_EQ(RefStringToUtf8(BestFitImageUrl(1, 800, Text("s.png"), candidates[0])), "s.png");
-  EXPECT_EQ(RefStringToUtf8(BestFitImageUrl(1, 800, Text("s.png"), SrcsetCandidate())), "s.png");
+  ParseSrcsetAttribute(NullableText("b.png 2x"), &candidates, nullptr);
+  EXPECT_EQ(RefStringToUtf8(BestFitImageUrl(2, 800, NullableText("s.png"), candidates[0])),
+            "b.png");
+  EXPECT_EQ(RefStringToUtf8(BestFitImageUrl(1, 800, NullableText("s.png"), candidates[0])),
+            "s.png");
+  EXPECT_EQ(RefStringToUtf8(BestFitImageUrl(1, 800, NullableText("s.png"), SrcsetCandidate())),
+            "s.png");
 }
 
 std::set<std::string>* g_cached = nullptr;
@@ -155,11 +158,11 @@ class SrcsetCacheTest : public DomTest {
 TEST_F(SrcsetCacheTest, ACachedHigherDensityWins) {
   const char* srcset = "a.png 1x, b.png 2x, c.png 3x";
   EXPECT_EQ(Pick(2, 800, "", srcset, document()), "b.png");
-  cached_.insert(document()->ResolveUrl(Text("c.png")).text());
+  cached_.insert(document()->ResolveUrl(NullableText("c.png")).text());
   ASSERT_EQ(*cached_.begin(), "https://a.example/c.png");
   EXPECT_EQ(Pick(2, 800, "", srcset, document()), "c.png");
   // A cached lower density does not replace the choice.
-  cached_ = {document()->ResolveUrl(Text("a.png")).text()};
+  cached_ = {document()->ResolveUrl(NullableText("a.png")).text()};
   EXPECT_EQ(Pick(2, 800, "", srcset, document()), "b.png");
   // Data URLs need no fetch: they count as cached.
   EXPECT_EQ(Pick(1, 800, "", "a.png 1x, data:image/png;base64,AA== 2x", document()),

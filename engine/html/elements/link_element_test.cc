@@ -97,9 +97,10 @@ class RecordingFactory final : public LinkResourceFactory {
   CallLog* log_;
 };
 
-class TypeLog final : public EventListener {
+class LinkEventTypeLog final : public EventListener {
  public:
-  explicit TypeLog(std::vector<std::string>* log) : EventListener(kNativeListener), log_(log) {}
+  explicit LinkEventTypeLog(std::vector<std::string>* log)
+      : EventListener(kNativeListener), log_(log) {}
   void HandleEvent(ExecutionContext*, Event* event) override {
     log_->push_back(Utf8(event->type()) + (event->IsTrusted() ? "" : " untrusted"));
   }
@@ -129,7 +130,7 @@ class LinkElementTest : public DomTest {
     auto* link = ToLinkElement(NewElement("link"));
     EXPECT_NE(link, nullptr);
     if (rel != nullptr) SetAttr(link, "rel", rel);
-    auto* listener = MakeGarbageCollected<TypeLog>(&events_);
+    auto* listener = MakeGarbageCollected<LinkEventTypeLog>(&events_);
     for (const char* type : {"load", "error"}) {
       (void)link->AddListenerWithOptions(InternedString(type), listener, false);
     }

@@ -56,7 +56,7 @@
 namespace engine {
 namespace {
 
-std::string Text(const RefString& text) {
+std::string Narrow(const RefString& text) {
   std::string out;
   for (uint32_t i = 0; i < text.Length(); ++i) out.push_back(static_cast<char>(text[i]));
   return out;
@@ -285,7 +285,7 @@ TEST_F(StyleEngineStateTest, StyleAttributesCompleteUrlsAgainstTheBaseElement) {
   document()->SetUrl("https://a.test/dir/page.html");
   Element* div = NewElement("div");
   html_->AppendChild(div, &errors_);
-  EXPECT_EQ(Text(image_url(div)), "https://a.test/dir/pic.png");
+  EXPECT_EQ(Narrow(image_url(div)), "https://a.test/dir/pic.png");
   ASSERT_NE(document()->document_style_sheet_record(), nullptr);
 
   Element* base = NewElement("base");
@@ -295,7 +295,7 @@ TEST_F(StyleEngineStateTest, StyleAttributesCompleteUrlsAgainstTheBaseElement) {
   document()->ProcessBaseElement();
   EXPECT_EQ(document()->document_style_sheet_record()->base_url().text(),
             "https://cdn.test/assets/");
-  EXPECT_EQ(Text(image_url(div)), "https://cdn.test/assets/pic.png");
+  EXPECT_EQ(Narrow(image_url(div)), "https://cdn.test/assets/pic.png");
 }
 
 // The theme colour is the first theme-color meta element's whose content reads as a colour in
@@ -494,7 +494,7 @@ TEST_F(StyleEngineStateTest, ClearingTheResolversDropsTheRuleDataUntilTheNextUpd
 std::string Winning(const MatchedDeclarationList& list, int32_t id) {
   for (uint32_t i = list.size(); i-- > 0;) {
     const PropertySet* set = list.entry(i).properties;
-    if (set->FindIndex(id) >= 0) return Text(set->GetPropertyText(id));
+    if (set->FindIndex(id) >= 0) return Narrow(set->GetPropertyText(id));
   }
   return "";
 }
@@ -520,7 +520,7 @@ TEST_F(StyleEngineStateTest, CollectionPutsTheDefaultSheetFirstThenAuthorRulesTh
   MatchedDeclarationRange defaults = list.DefaultRange();
   bool block = false;
   for (uint32_t i = defaults.begin; i < defaults.end; ++i) {
-    block |= Text(list.entry(i).properties->GetPropertyText(kPropertyDisplay)) == "block";
+    block |= Narrow(list.entry(i).properties->GetPropertyText(kPropertyDisplay)) == "block";
   }
   EXPECT_TRUE(block);
   // Author order: specificity first (.x beats div), then sheet and position (the second sheet's
@@ -748,8 +748,8 @@ TEST_F(StyleEngineStateTest, ThePreferredSheetSetNameIsTakenWhileEmptyAndThenKep
   EXPECT_TRUE(state()->document_scope_dirty());
   state()->SetPreferredSheetSetName(Str("alt"));
   state()->SetPreferredSheetSetName(Str("later"));
-  EXPECT_EQ(Text(state()->PreferredSheetSetName()), "alt");
-  EXPECT_EQ(Text(state()->SelectedSheetSetName()), "alt");
+  EXPECT_EQ(Narrow(state()->PreferredSheetSetName()), "alt");
+  EXPECT_EQ(Narrow(state()->SelectedSheetSetName()), "alt");
 }
 
 TEST_F(StyleEngineStateTest, AnInjectedSheetFollowsTheDocumentsOwnSheets) {
@@ -1244,8 +1244,8 @@ TEST_F(StyleEngineStateTest, OnlyTheDocumentsOwnStyleElementsOfferTheirTitle) {
   named->SetAttribute(QualifiedNameRef::Adopt(AttributeName("title")).get(), Str("outer"));
   named->AppendChild(document()->CreateTextNode(Str("p { }")), &errors_);
   body->AppendChild(named, &errors_);
-  EXPECT_EQ(Text(named->sheet_object()->title()), "outer");
-  EXPECT_EQ(Text(state()->PreferredSheetSetName()), "outer");
+  EXPECT_EQ(Narrow(named->sheet_object()->title()), "outer");
+  EXPECT_EQ(Narrow(state()->PreferredSheetSetName()), "outer");
 }
 
 // Resetting a scope's rules: a shadow scope lets its rule data go, the document's scope empties

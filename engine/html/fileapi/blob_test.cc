@@ -20,7 +20,7 @@ std::string BytesOf(const Blob* blob) {
   return bytes;
 }
 
-BlobPart Text(const char* text) {
+BlobPart StringPart(const char* text) {
   BlobPart part;
   part.kind = kBlobPartString;
   part.text = text;
@@ -59,8 +59,9 @@ TEST_F(BlobTest, SlicesOfPartsAndSlicesCrossSegmentBoundaries) {
   bytes_part.length = 3;
   BlobPart null_buffer;
   null_buffer.kind = kBlobPartArrayBuffer;
-  GcRootHandle<Blob> whole(Blob::Create(
-      document(), {blob_part, Text("def"), null_buffer, bytes_part}, RefString(), RefString()));
+  GcRootHandle<Blob> whole(Blob::Create(document(),
+                                        {blob_part, StringPart("def"), null_buffer, bytes_part},
+                                        RefString(), RefString()));
   EXPECT_EQ(BytesOf(whole.Get()), "abcdefXYZ");
   BindingErrorState errors;
   GcRootHandle<Blob> middle(whole->Slice(2, 8, RefString(), &errors));
@@ -104,7 +105,7 @@ TEST_F(BlobTest, OnlyTheExactNativeKeywordConvertsLineEndings) {
     SCOPED_TRACE(c.endings == nullptr ? "absent" : c.endings);
     RefString endings;
     if (c.endings != nullptr) MakeRefString(&endings, c.endings);
-    Blob* blob = Blob::Create(document(), {Text("a\r\nb\rc\n")}, RefString(), endings);
+    Blob* blob = Blob::Create(document(), {StringPart("a\r\nb\rc\n")}, RefString(), endings);
     EXPECT_EQ(BytesOf(blob), c.bytes);
   }
 }

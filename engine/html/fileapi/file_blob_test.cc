@@ -21,13 +21,13 @@ RefString Utf8(const std::string& text) {
   return result;
 }
 
-std::string BytesOf(const Blob* blob) {
+std::string FileBytesOf(const Blob* blob) {
   std::string bytes;
   EXPECT_TRUE(blob->data_handle()->ReadRange(0, static_cast<uint64_t>(blob->size()), &bytes));
   return bytes;
 }
 
-BlobPart Text(const char* text) {
+BlobPart TextPart(const char* text) {
   BlobPart part;
   part.kind = kBlobPartString;
   part.text = text;
@@ -72,7 +72,8 @@ TEST_F(FileBlobTest, ScriptFilesNormaliseTheirTypeAndDefaultTheirTimeToNow) {
     FilePropertyBag options;
     options.type = Utf8(c.type);
     double before = NowMs();
-    GcRootHandle<FileBlob> file(FileBlob::Create(nullptr, {Text("abc")}, Utf8("a.txt"), options));
+    GcRootHandle<FileBlob> file(
+        FileBlob::Create(nullptr, {TextPart("abc")}, Utf8("a.txt"), options));
     double after = NowMs();
     EXPECT_EQ(RefStringToUtf8(file->type()), c.expected);
     EXPECT_EQ(RefStringToUtf8(file->name()), "a.txt");
@@ -81,7 +82,7 @@ TEST_F(FileBlobTest, ScriptFilesNormaliseTheirTypeAndDefaultTheirTimeToNow) {
     EXPECT_GE(file->LastModifiedMs(), before);
     EXPECT_LE(file->LastModifiedMs(), after);
     EXPECT_EQ(file->LastModified(), static_cast<int64_t>(std::floor(file->LastModifiedMs())));
-    EXPECT_EQ(BytesOf(file.Get()), "abc");
+    EXPECT_EQ(FileBytesOf(file.Get()), "abc");
   }
   FilePropertyBag dated;
   dated.has_last_modified = true;
@@ -109,15 +110,15 @@ TEST_F(FileBlobTest, BackedFilesReadTheirSizeAndBytesFromDiskAndSliceLikeBlobs) 
     ASSERT_NE(slice.Get(), nullptr);
     EXPECT_FALSE(slice->IsFile());
     EXPECT_EQ(slice->size(), static_cast<int64_t>(strlen(c.bytes)));
-    EXPECT_EQ(BytesOf(slice.Get()), c.bytes);
+    EXPECT_EQ(FileBytesOf(slice.Get()), c.bytes);
     EXPECT_EQ(RefStringToUtf8(slice->type()), "a/b");
   }
   // A blob made of the file holds its bytes.
   BlobPart part;
   part.kind = kBlobPartBlob;
   part.blob = file.Get();
-  GcRootHandle<Blob> whole(Blob::Create(nullptr, {part, Text("!")}, RefString(), RefString()));
-  EXPECT_EQ(BytesOf(whole.Get()), "0123456789!");
+  GcRootHandle<Blob> whole(Blob::Create(nullptr, {part, TextPart("!")}, RefString(), RefString()));
+  EXPECT_EQ(FileBytesOf(whole.Get()), "0123456789!");
 }
 
 TEST_F(FileBlobTest, AKnownSnapshotWinsOverTheDiskAndAnUnreadablePathGivesZero) {
@@ -132,7 +133,7 @@ TEST_F(FileBlobTest, AKnownSnapshotWinsOverTheDiskAndAnUnreadablePathGivesZero) 
   EXPECT_EQ(RefStringToUtf8(snapshot->type()), "text/html");
   BindingErrorState errors;
   GcRootHandle<Blob> tail(snapshot->Slice(-2, 10, RefString(), &errors));
-  EXPECT_EQ(BytesOf(tail.Get()), "23");
+  EXPECT_EQ(FileBytesOf(tail.Get()), "23");
 
   GcRootHandle<FileBlob> missing(
       FileBlob::ConstructForPath(Utf8(path_ + ".missing"), ContentTypeLookup::kWellKnown, 0));
@@ -147,8 +148,8 @@ TEST_F(FileBlobTest, SourcesAreTheSamePathTheSameUrlOrTheSameData) {
   FilePropertyBag options;
   GcRootHandle<FileBlob> a(OnDisk());
   GcRootHandle<FileBlob> b(OnDisk());
-  GcRootHandle<FileBlob> made(FileBlob::Create(nullptr, {Text("x")}, Utf8("m"), options));
-  GcRootHandle<FileBlob> twin(FileBlob::Create(nullptr, {Text("x")}, Utf8("m"), options));
+  GcRootHandle<FileBlob> made(FileBlob::Create(nullptr, {TextPart("x")}, Utf8("m"), options));
+  GcRootHandle<FileBlob> twin(FileBlob::Create(nullptr, {TextPart("x")}, Utf8("m"), options));
   GcRootHandle<FileBlob> copy(FileBlob::ConstructCopy(*made));
   FileMetadata metadata;
   GcRootHandle<FileBlob> url(

@@ -12,6 +12,7 @@
 #include "engine/dom/nodes/test/dom_test_support.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/html/fileapi/blob.h"
 
 namespace engine {
@@ -43,12 +44,6 @@ class TableObject final : public ObjectUrlRegistrable {
   BlobUrlTable* table_;
 };
 
-RefString Text(const char* text) {
-  RefString out;
-  MakeRefString(&out, text);
-  return out;
-}
-
 class ObjectUrlRegistryTest : public DomTest {
  protected:
   // Registries hear of their context's destruction through the lifecycle hooks.
@@ -72,9 +67,9 @@ TEST_F(ObjectUrlRegistryTest, RevokingByIdReachesEveryTableAndKeepsOtherObjects)
   EXPECT_EQ(ObjectUrlRegistry::From(document()), registry);
 
   // One object id with URLs in two tables, and another object's URL beside them.
-  const std::string a = RefStringToUtf8(registry->Register(document(), &in_first, Text("id-1")));
-  const std::string b = RefStringToUtf8(registry->Register(document(), &in_second, Text("id-1")));
-  const std::string c = RefStringToUtf8(registry->Register(document(), &other, Text("id-2")));
+  const std::string a = RefStringToUtf8(registry->Register(document(), &in_first, Str("id-1")));
+  const std::string b = RefStringToUtf8(registry->Register(document(), &in_second, Str("id-1")));
+  const std::string c = RefStringToUtf8(registry->Register(document(), &other, Str("id-2")));
   EXPECT_EQ(a.rfind("blob:", 0), 0u);
   EXPECT_NE(a, b);
   EXPECT_EQ(first_table.origins.front(), document()->origin().ToString());
@@ -82,17 +77,17 @@ TEST_F(ObjectUrlRegistryTest, RevokingByIdReachesEveryTableAndKeepsOtherObjects)
   EXPECT_EQ(second_table.urls.size(), 1u);
   EXPECT_EQ(registry->UrlCount(), 3u);
 
-  registry->RevokeUniqueId(Text("id-1"));
+  registry->RevokeUniqueId(Str("id-1"));
   EXPECT_EQ(first_table.unregistered, std::vector<std::string>{a});
   EXPECT_EQ(second_table.unregistered, std::vector<std::string>{b});
   EXPECT_EQ(first_table.urls.count(c), 1u);
   EXPECT_EQ(registry->UrlCount(), 1u);
 
   // Revoking a URL never made, or one already revoked, does nothing; a recorded one goes.
-  registry->RevokeUrl(Text("blob:null/unknown"));
-  registry->RevokeUrl(Text(a.c_str()));
+  registry->RevokeUrl(Str("blob:null/unknown"));
+  registry->RevokeUrl(Str(a.c_str()));
   EXPECT_EQ(first_table.unregistered.size(), 1u);
-  registry->RevokeUrl(Text(c.c_str()));
+  registry->RevokeUrl(Str(c.c_str()));
   EXPECT_EQ(first_table.unregistered.back(), c);
   EXPECT_TRUE(first_table.urls.empty());
   EXPECT_EQ(registry->UrlCount(), 0u);
@@ -102,7 +97,7 @@ TEST_F(ObjectUrlRegistryTest, ContextDestructionUnregistersAllAndLaterUrlsGoUnre
   RecordingUrlTable table;
   TableObject object(&table);
   ObjectUrlRegistry* registry = ObjectUrlRegistry::From(document());
-  const std::string before = RefStringToUtf8(registry->Register(document(), &object, Text("id")));
+  const std::string before = RefStringToUtf8(registry->Register(document(), &object, Str("id")));
 
   document()->SignalContextDestroyed();
   EXPECT_TRUE(registry->stopped());
@@ -110,7 +105,7 @@ TEST_F(ObjectUrlRegistryTest, ContextDestructionUnregistersAllAndLaterUrlsGoUnre
   EXPECT_EQ(registry->UrlCount(), 0u);
 
   // Still minted, but neither recorded nor registered.
-  RefString after = registry->Register(document(), &object, Text("id"));
+  RefString after = registry->Register(document(), &object, Str("id"));
   EXPECT_EQ(RefStringToUtf8(after).rfind("blob:", 0), 0u);
   EXPECT_TRUE(table.urls.empty());
   EXPECT_EQ(registry->UrlCount(), 0u);

@@ -51,20 +51,20 @@ class RecordingChooserClient final : public FileChooserClient {
   std::unique_ptr<FileChooserReply> last_reply;
 };
 
-RecordingChooserClient* g_client = nullptr;
+RecordingChooserClient* g_chooser_client = nullptr;
 
 class FileInputBehaviorTest : public FormTest {
  protected:
   void SetUp() override {
     FormTest::SetUp();
-    g_client = &client_;
-    previous_ =
-        SetFileChooserClientProvider([](Document&) -> FileChooserClient* { return g_client; });
+    g_chooser_client = &client_;
+    previous_ = SetFileChooserClientProvider(
+        [](Document&) -> FileChooserClient* { return g_chooser_client; });
     ChooserGrants::Get().Clear();
   }
   void TearDown() override {
     SetFileChooserClientProvider(previous_);
-    g_client = nullptr;
+    g_chooser_client = nullptr;
     ChooserGrants::Get().Clear();
     FormTest::TearDown();
   }
@@ -305,7 +305,7 @@ TEST_F(FileInputBehaviorTest, ActivationOpensTheChooserDuringAUserGesture) {
     SetAttr(input, "disabled", "");
     EXPECT_FALSE(activate());
     RemoveAttr(input, "disabled");
-    g_client = nullptr;
+    g_chooser_client = nullptr;
     EXPECT_TRUE(activate());
     EXPECT_EQ(client_.opened.size(), 1u);
   }

@@ -7,15 +7,10 @@
 
 #include "engine/dom/nodes/deferred_event_queue.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
+#include "engine/heap/test/test_strings.h"
 
 namespace engine {
 namespace {
-
-RefString Text(const char* text) {
-  RefString made;
-  MakeRefString(&made, text);
-  return made;
-}
 
 class TestForm;
 
@@ -31,7 +26,7 @@ class TestControl : public StatefulFormControl {
   bool HasFormAttribute() const override { return has_form_attribute; }
   SavedControlState SaveFormControlState() const override {
     SavedControlState state;
-    if (!value.empty()) state.Append(Text(value.c_str()));
+    if (!value.empty()) state.Append(Str(value.c_str()));
     return state;
   }
   void RestoreFormControlState(const SavedControlState& state) override {
@@ -55,7 +50,7 @@ class TestControl : public StatefulFormControl {
 
 class TestForm : public StatefulForm {
  public:
-  explicit TestForm(const char* action = "") : action_(Text(action)) {}
+  explicit TestForm(const char* action = "") : action_(Str(action)) {}
   std::vector<StatefulFormControl*> AssociatedElements() const override { return controls; }
   RefString ActionAttribute() const override { return action_; }
   runtime_base::ParsedUrl ResolveUrl(const RefString& text) const override {
@@ -68,7 +63,7 @@ class TestForm : public StatefulForm {
 };
 
 TestControl::TestControl(TestForm* form, const char* name, const char* type)
-    : form_(form), name_(Text(name)), type_(type) {
+    : form_(form), name_(Str(name)), type_(type) {
   if (form != nullptr) form->controls.push_back(this);
 }
 StatefulForm* TestControl::FormOwner() const { return form_; }
@@ -76,7 +71,7 @@ StatefulForm* TestControl::FormOwner() const { return form_; }
 FormStateVector Vector(std::vector<const char*> texts, bool with_signature = true) {
   FormStateVector vector;
   if (with_signature) vector.push_back(FormStateSignature());
-  for (const char* text : texts) vector.push_back(Text(text));
+  for (const char* text : texts) vector.push_back(Str(text));
   return vector;
 }
 

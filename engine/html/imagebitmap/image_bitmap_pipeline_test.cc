@@ -28,8 +28,6 @@ constexpr uint32_t kBlue = 0xff0000ffu;
 // Half-transparent white, premultiplied.
 constexpr uint32_t kHalfWhite = 0x80808080u;
 
-RefString Text(const char* text) { return Utf8Text(text); }
-
 // A premultiplied image of `width` x rows, pixels row by row.
 base::RefPtr<gfx2d::Image> MakeImage(int32_t width, const std::vector<uint32_t>& pixels) {
   gfx2d::Bitmap bitmap;
@@ -71,7 +69,7 @@ TEST(ImageBitmapOptionsTest, CropResizeAndQuality) {
 
   ImageBitmapOptions width_only;
   width_only.resize_width = 50;
-  width_only.resize_quality = Text("high");
+  width_only.resize_quality = Utf8Text("high");
   parsed = Parse(width_only, {0, 0, 0, 30, 20}, 100, 100);
   EXPECT_EQ(parsed.resize_width, 50u);
   EXPECT_EQ(parsed.resize_height, 34u);  // ceil(50 / 30 x 20)
@@ -81,9 +79,9 @@ TEST(ImageBitmapOptionsTest, CropResizeAndQuality) {
   ImageBitmapOptions same;
   same.resize_width = 30;
   same.resize_height = 20;
-  same.resize_quality = Text("pixelated");
-  same.premultiply_alpha = Text("none");
-  same.image_orientation = Text("flipY");
+  same.resize_quality = Utf8Text("pixelated");
+  same.premultiply_alpha = Utf8Text("none");
+  same.image_orientation = Utf8Text("flipY");
   parsed = Parse(same, {0, 0, 0, 30, 20}, 100, 100);
   EXPECT_FALSE(parsed.scale);
   EXPECT_EQ(parsed.filter_quality, gfx2d::FilterQuality::kLow);
@@ -98,13 +96,13 @@ TEST(ImageBitmapOptionsTest, CropResizeAndQuality) {
 
 TEST(ImageBitmapOptionsTest, ColourSpaceFollowsTheSwitches) {
   ImageBitmapOptions linear;
-  linear.color_space_conversion = Text(kImageBitmapLinearKeyword);
+  linear.color_space_conversion = Utf8Text(kImageBitmapLinearKeyword);
   EXPECT_FALSE(Parse(linear, {}, 4, 4).target_color_space);
   const ParsedImageBitmapOptions on = Parse(linear, {}, 4, 4, {true, true, false, {}});
   EXPECT_EQ(on.target_color_space, gfx2d::ColorSpaceDescriptor::MakeLinearSrgb());
   EXPECT_EQ(on.target_color_type, kImageBitmapHalfFloatColorType);
   ImageBitmapOptions off;
-  off.color_space_conversion = Text("none");
+  off.color_space_conversion = Utf8Text("none");
   EXPECT_FALSE(Parse(off, {}, 4, 4, {true, true, true, {}}).target_color_space);
 }
 
@@ -192,10 +190,10 @@ TEST(ImageBitmapPipelineTest, StepsRunInTheirOrderOnTheGolden) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ImageBitmapOptions options;
-    if (c.flip) options.image_orientation = Text("flipY");
-    if (!c.premultiply) options.premultiply_alpha = Text("none");
+    if (c.flip) options.image_orientation = Utf8Text("flipY");
+    if (!c.premultiply) options.premultiply_alpha = Utf8Text("none");
     options.resize_width = c.resize_width;
-    options.resize_quality = Text("pixelated");
+    options.resize_quality = Utf8Text("pixelated");
     base::RefPtr<gfx2d::Image> source = Golden();
     ParsedImageBitmapOptions parsed = Parse(options, c.crop, 2, 2);
     base::RefPtr<PixelImage> result =
@@ -212,7 +210,7 @@ TEST(ImageBitmapPipelineTest, EmptySourceRectangles) {
   base::RefPtr<gfx2d::Image> source = Golden();
   for (bool premultiply : {false, true}) {
     ImageBitmapOptions options;
-    if (!premultiply) options.premultiply_alpha = Text("none");
+    if (!premultiply) options.premultiply_alpha = Utf8Text("none");
     ParsedImageBitmapOptions parsed = Parse(options, {0, 10, 10, 3, 2}, 2, 2);
     base::RefPtr<PixelImage> result =
         CropAndConvertImage(source.get(), &parsed, kSourcePremultiplied, DefaultColorDecoding());
@@ -250,7 +248,7 @@ TEST(ImageBitmapPipelineTest, AnUnreadableImageGivesNoPixels) {
   EXPECT_EQ(UnpremultiplyImage(broken.get(), defaults), nullptr);
   EXPECT_EQ(PremultiplyImage(broken.get(), defaults), nullptr);
   ImageBitmapOptions flip;
-  flip.image_orientation = Text("flipY");
+  flip.image_orientation = Utf8Text("flipY");
   ParsedImageBitmapOptions parsed = Parse(flip, {}, 2, 2);
   EXPECT_EQ(CropAndConvertImage(broken.get(), &parsed, kSourcePremultiplied,
                                 DefaultColorDecoding()),
@@ -305,7 +303,7 @@ TEST_F(ImageBitmapObjectTest, CloseAndCanvasSourceAnswers) {
   GcRootHandle<ImageBitmap> straight(ImageBitmap::CreateFromDecodedImage(
       PixelImage::Create(Golden()), {}, [] {
         ImageBitmapOptions options;
-        options.premultiply_alpha = Text("none");
+        options.premultiply_alpha = Utf8Text("none");
         return options;
       }()));
   ASSERT_TRUE(straight->HasImage());
@@ -370,9 +368,9 @@ class TestPixels final : public ImageDataPixels {
 
 TEST_F(ImageBitmapObjectTest, ImageDataStraightAlphaIsSwizzledAndLeftUnchanged) {
   ImageBitmapOptions straight;
-  straight.premultiply_alpha = Text("none");
+  straight.premultiply_alpha = Utf8Text("none");
   ImageBitmapOptions flipped = straight;
-  flipped.image_orientation = Text("flipY");
+  flipped.image_orientation = Utf8Text("flipY");
   // Rows of one pixel each, told apart by their red byte.
   const std::vector<uint8_t> rows = {10, 2, 3, 4, 20, 2, 3, 4, 30, 2, 3, 4};
   struct Case {
@@ -419,7 +417,7 @@ TEST_F(ImageBitmapObjectTest, ImageDataStraightAlphaIsSwizzledAndLeftUnchanged) 
 TEST_F(ImageBitmapObjectTest, ImageDataIsRestoredWhenNoImageCanBeMade) {
   // Wider than a bitmap may be: the copy fails after the in-place swizzle.
   ImageBitmapOptions straight;
-  straight.premultiply_alpha = Text("none");
+  straight.premultiply_alpha = Utf8Text("none");
   std::vector<uint8_t> data(size_t{40000} * 4);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7);
   TestPixels pixels(40000, data);
@@ -433,7 +431,7 @@ TEST_F(ImageBitmapObjectTest, ImageDataPremultipliedCropAndFlip) {
   // Column of red over half-transparent white, flipped, inside a crop reaching one row above.
   TestPixels pixels(1, {255, 0, 0, 255, 255, 255, 255, 128});
   ImageBitmapOptions flip;
-  flip.image_orientation = Text("flipY");
+  flip.image_orientation = Utf8Text("flipY");
   GcRootHandle<ImageBitmap> bitmap(ImageBitmap::Allocate());
   bitmap->ConstructFromImageData(pixels, {0, 0, -1, 1, 3}, flip);
   ASSERT_TRUE(bitmap->HasImage());
@@ -471,7 +469,7 @@ class GoldenVideo final : public VideoElementBitmapSource {
 
 TEST_F(ImageBitmapObjectTest, CanvasAndVideoSources) {
   ImageBitmapOptions straight;
-  straight.premultiply_alpha = Text("none");
+  straight.premultiply_alpha = Utf8Text("none");
   GoldenCanvas canvas;
   GcRootHandle<ImageBitmap> from_canvas(
       ImageBitmap::CreateFromCanvasElement(&canvas, {0, 1, 0, 1, 2}, straight));
@@ -483,7 +481,7 @@ TEST_F(ImageBitmapObjectTest, CanvasAndVideoSources) {
 
   GoldenVideo video;
   ImageBitmapOptions flip;
-  flip.image_orientation = Text("flipY");
+  flip.image_orientation = Utf8Text("flipY");
   GcRootHandle<ImageBitmap> from_video(
       ImageBitmap::CreateFromVideoElement(&video, {}, document(), flip));
   ASSERT_TRUE(from_video->HasImage());

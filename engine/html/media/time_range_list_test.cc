@@ -15,7 +15,7 @@ namespace {
 using TimeRangeListTest = DomTest;
 using Ranges = std::vector<MediaTimeRange>;
 
-std::string Text(const TimeRangeList& list) {
+std::string RangesText(const TimeRangeList& list) {
   std::string text;
   for (const MediaTimeRange& range : list.ranges()) {
     char piece[64];
@@ -52,23 +52,23 @@ TEST_F(TimeRangeListTest, AddKeepsRangesSortedDisjointAndMergesTouchingOnes) {
     TimeRangeList list;
     for (const MediaTimeRange& range : test.added) list.Add(range.start, range.end);
     SCOPED_TRACE(test.expected);
-    EXPECT_EQ(Text(list), test.expected);
+    EXPECT_EQ(RangesText(list), test.expected);
   }
 }
 
 TEST_F(TimeRangeListTest, MadeListsCopiesAndUnions) {
   EXPECT_EQ(TimeRangeList::Create()->length(), 0u);
-  EXPECT_EQ(Text(*TimeRangeList::CreateWithRange(2, 4)), "[2,4]");
+  EXPECT_EQ(RangesText(*TimeRangeList::CreateWithRange(2, 4)), "[2,4]");
   TimeRangeList* pairs = TimeRangeList::CreateFromPairs({{3, 4}, {0, 1}, {1, 2}});
-  EXPECT_EQ(Text(*pairs), "[0,2][3,4]");
+  EXPECT_EQ(RangesText(*pairs), "[0,2][3,4]");
   TimeRangeList* copy = pairs->Copy();
   copy->Add(2, 3);
-  EXPECT_EQ(Text(*copy), "[0,4]");
-  EXPECT_EQ(Text(*pairs), "[0,2][3,4]");
+  EXPECT_EQ(RangesText(*copy), "[0,4]");
+  EXPECT_EQ(RangesText(*pairs), "[0,2][3,4]");
   pairs->UnionWith(*TimeRangeList::CreateFromPairs({{1.5, 2.5}, {6, 7}}));
-  EXPECT_EQ(Text(*pairs), "[0,2.5][3,4][6,7]");
+  EXPECT_EQ(RangesText(*pairs), "[0,2.5][3,4][6,7]");
   pairs->UnionWith(*pairs);
-  EXPECT_EQ(Text(*pairs), "[0,2.5][3,4][6,7]");
+  EXPECT_EQ(RangesText(*pairs), "[0,2.5][3,4][6,7]");
 }
 
 TEST_F(TimeRangeListTest, InvertGivesTheGapsOverTheWholeLine) {
@@ -86,12 +86,12 @@ TEST_F(TimeRangeListTest, InvertGivesTheGapsOverTheWholeLine) {
   };
   for (const Case& test : cases) {
     TimeRangeList list(test.ranges);
-    const std::string before = Text(list);
+    const std::string before = RangesText(list);
     SCOPED_TRACE(before);
     list.Invert();
-    EXPECT_EQ(Text(list), test.inverted);
+    EXPECT_EQ(RangesText(list), test.inverted);
     list.Invert();
-    EXPECT_EQ(Text(list), before);
+    EXPECT_EQ(RangesText(list), before);
   }
 }
 
@@ -118,14 +118,14 @@ TEST_F(TimeRangeListTest, IntersectKeepsTheSharedTimesEndsIncluded) {
   for (const Case& test : cases) {
     TimeRangeList list(test.mine);
     const TimeRangeList other(test.theirs);
-    SCOPED_TRACE(Text(list) + " and " + Text(other));
+    SCOPED_TRACE(RangesText(list) + " and " + RangesText(other));
     list.IntersectWith(other);
-    EXPECT_EQ(Text(list), test.expected);
+    EXPECT_EQ(RangesText(list), test.expected);
   }
   // A list intersected with itself stays as it is.
   TimeRangeList self({{0, 1}, {2, 3}});
   self.IntersectWith(self);
-  EXPECT_EQ(Text(self), "[0,1][2,3]");
+  EXPECT_EQ(RangesText(self), "[0,1][2,3]");
 }
 
 TEST_F(TimeRangeListTest, ContainsAndNearest) {

@@ -371,7 +371,7 @@ TEST_F(ScriptTimerTest, ActionsOfEverySizeAndAlignmentRunWholeAndAreDisposed) {
 }
 
 // Keeps what is posted to it (with its delay) without running it.
-class HoldingTaskRunner final : public base::TaskRunner {
+class HeldTaskRunner final : public base::TaskRunner {
  public:
   bool PostTaskAfter(const base::CodeLocation&, base::BoundCallback task, Duration delay) override {
     held.push_back({std::move(task), delay});
@@ -399,11 +399,11 @@ class HoldingTaskRunner final : public base::TaskRunner {
   std::vector<Posting> held;
 
  private:
-  ~HoldingTaskRunner() override = default;
+  ~HeldTaskRunner() override = default;
 };
 
 TEST(ScriptTimerWakeUpTest, OneWakeUpServesTheEarliestAndFollowsItWhenItLeaves) {
-  auto runner = base::MakeRefCounted<HoldingTaskRunner>();
+  auto runner = base::MakeRefCounted<HeldTaskRunner>();
   int64_t now_us = 0;
   ScriptTimerRegistry timers(runner);
   timers.SetClock([&] { return base::MonotonicTime::FromMicroseconds(now_us); });
@@ -448,8 +448,8 @@ TEST(ScriptTimerWakeUpTest, OneWakeUpServesTheEarliestAndFollowsItWhenItLeaves) 
 }
 
 TEST(ScriptTimerWakeUpTest, APauseCancelsTheWakeUpAndANewRunnerTakesItOver) {
-  auto first = base::MakeRefCounted<HoldingTaskRunner>();
-  auto second = base::MakeRefCounted<HoldingTaskRunner>();
+  auto first = base::MakeRefCounted<HeldTaskRunner>();
+  auto second = base::MakeRefCounted<HeldTaskRunner>();
   int64_t now_us = 0;
   int runs = 0;
   ScriptTimerRegistry timers(first);
@@ -474,7 +474,7 @@ TEST(ScriptTimerWakeUpTest, APauseCancelsTheWakeUpAndANewRunnerTakesItOver) {
 }
 
 TEST(ScriptTimerWakeUpTest, AWakeUpThatOutlivesItsRegistryDoesNothing) {
-  auto runner = base::MakeRefCounted<HoldingTaskRunner>();
+  auto runner = base::MakeRefCounted<HeldTaskRunner>();
   int runs = 0;
   {
     ScriptTimerRegistry timers(runner);

@@ -18,6 +18,7 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/frame_view.h"
 #include "engine/frame/page.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/inspector/animation_inspection_agent.h"
 #include "engine/inspector/examined_frames.h"
 #include "engine/inspector/page_inspection_session.h"
@@ -26,10 +27,6 @@
 
 namespace engine {
 namespace {
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 size_t CountOf(const std::vector<std::string>& texts, const std::string& part) {
   size_t count = 0;

@@ -24,12 +24,11 @@
 #include "engine/frame/page.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/testing/rendered_frame_fixture.h"
 
 namespace engine {
 namespace {
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // An effect that logs its name whenever an update changed its timing.
 class LoggingEffect final : public AnimationEffect {

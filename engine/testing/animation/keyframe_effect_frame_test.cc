@@ -27,13 +27,12 @@
 #include "engine/frame/frame_view.h"
 #include "engine/frame/page.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/testing/rendered_frame_fixture.h"
 #include "runtime_base/style/computed_style.h"
 
 namespace engine {
 namespace {
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 class KeyframeEffectFrameTest : public RenderedFrameTest {
  protected:

@@ -15,15 +15,10 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 
 namespace engine {
 namespace {
-
-RefString Text(const std::string& text) {
-  RefString out;
-  MakeRefStringFromUtf8(&out, text.data(), text.size());
-  return out;
-}
 
 class KeyframeInputFrameTest : public FrameTest {
  protected:
@@ -160,7 +155,7 @@ TEST_F(KeyframeInputFrameTest, EqualOffsetsKeepTheirOrder) {
     keys.ForEach([&](const auto& bucket) { at_start.push_back(bucket.key.property_id()); });
   }
   std::vector<int32_t> expected;
-  for (const char* name : names) expected.push_back(PropertyIdFromKeyframeName(Text(name)));
+  for (const char* name : names) expected.push_back(PropertyIdFromKeyframeName(FromUtf8(name)));
   // opacity does not take '1px': that keyframe has no value and lists nothing.
   expected.erase(expected.begin());
   EXPECT_EQ(at_start, expected);
@@ -181,7 +176,7 @@ TEST_F(KeyframeInputFrameTest, MemberNamesResolveToProperties) {
       {"noSuchProperty", 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(PropertyIdFromKeyframeName(Text(c.name)), c.id) << c.name;
+    EXPECT_EQ(PropertyIdFromKeyframeName(FromUtf8(c.name)), c.id) << c.name;
   }
   std::string error;
   KeyframeModel* model =

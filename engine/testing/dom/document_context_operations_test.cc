@@ -17,17 +17,12 @@
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/html/elements/html_element_classes.h"
 #include "engine/html/window_object.h"
 
 namespace engine {
 namespace {
-
-RefString Str(const char* text) {
-  RefString out;
-  MakeRefStringFromUtf8(&out, text, strlen(text));
-  return out;
-}
 
 class DocumentContextOperationsTest : public FrameTest {
  protected:
@@ -88,9 +83,9 @@ TEST_F(DocumentContextOperationsTest, AnUnhandledErrorEventIsAScriptErrorOnTheCo
     SCOPED_TRACE(c.label);
     size_t before = frame->window()->console_messages().size();
     auto* event = MakeGarbageCollected<ErrorEvent>(PlainRefPointer<ScriptWorld>());
-    event->set_message(Str(c.message));
+    event->set_message(FromUtf8(c.message));
     auto& position = const_cast<ErrorEvent::SourcePosition&>(event->position());
-    position.file_name = Str(c.file);
+    position.file_name = FromUtf8(c.file);
     position.line = c.line;
     position.column = c.column;
     // No error-event target takes it, so the report goes to the document.

@@ -31,7 +31,7 @@ class IntersectionObserverSubframeTest : public EnginePageTest {
 };
 
 // Each entry as "id ratio in|out target=x,y,WxH hit=x,y,WxH root=...".
-constexpr char kLogEntries[] =
+constexpr char kSubframeLogEntries[] =
     "var log = [];"
     "function r(b) { return b ? b.x + ',' + b.y + ',' + b.width + 'x' + b.height : 'null'; }"
     "function entries(list) {"
@@ -50,7 +50,7 @@ TEST_F(IntersectionObserverSubframeTest, ASubframeTargetIsMeasuredAgainstTheTopV
       "<div style='height: 2000px'></div>");
   ASSERT_EQ(main_.children.size(), 1u);
   NextFrame();
-  Run(kLogEntries);
+  Run(kSubframeLogEntries);
   // The observer is the subframe's: its implicit root is the top frame's viewport all the same.
   Run("var io = new frames[0].IntersectionObserver(list => log.push(entries(list)),"
       "    {threshold: [0, 1]});"

@@ -37,7 +37,7 @@ class IntersectionRectsTest : public RenderedFrameTest {
   Element* ById(const char* id) { return frame_->document()->GetElementById(InternedString(id)); }
 };
 
-std::string Text(const SubpixelRect& rect) {
+std::string EdgesText(const SubpixelRect& rect) {
   return std::to_string(rect.x().ToFloat()) + "," + std::to_string(rect.y().ToFloat()) + "," +
          std::to_string(rect.width().ToFloat()) + "x" + std::to_string(rect.height().ToFloat());
 }
@@ -80,7 +80,8 @@ TEST(IntersectionRootMarginTest, MarginsGrowTheRootSideBySide) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Text(IntersectionRects::ApplyRootMargin(c.root, c.margin)), Text(c.expected));
+    EXPECT_EQ(EdgesText(IntersectionRects::ApplyRootMargin(c.root, c.margin)),
+              EdgesText(c.expected));
   }
 }
 
@@ -122,9 +123,9 @@ TEST_F(IntersectionRectsTest, WhichPairsCanBeMeasured) {
     EXPECT_EQ(rects.can_compute(), c.can_compute);
     if (!c.can_compute) {
       rects.Run();
-      EXPECT_EQ(Text(rects.target_rect()), Text({}));
-      EXPECT_EQ(Text(rects.intersection_rect()), Text({}));
-      EXPECT_EQ(Text(rects.root_rect()), Text({}));
+      EXPECT_EQ(EdgesText(rects.target_rect()), EdgesText({}));
+      EXPECT_EQ(EdgesText(rects.intersection_rect()), EdgesText({}));
+      EXPECT_EQ(EdgesText(rects.root_rect()), EdgesText({}));
       EXPECT_FALSE(rects.does_intersect());
     }
   }
@@ -140,19 +141,19 @@ TEST_F(IntersectionRectsTest, EdgesThatTouchIntersectWithNoArea) {
   // The root clips its contents at its bottom edge, where the target starts. The boxes stand
   // beside the page's vertical scrollbar (15 px).
   EXPECT_TRUE(below.does_intersect());
-  EXPECT_EQ(Text(below.intersection_rect()), Text(SubpixelRect::FromInt(0, 100, 785, 0)));
+  EXPECT_EQ(EdgesText(below.intersection_rect()), EdgesText(SubpixelRect::FromInt(0, 100, 785, 0)));
   IntersectionRects fold(nullptr, ById("fold"), {}, true);
   fold.Run();
   EXPECT_TRUE(fold.does_intersect());
-  EXPECT_EQ(Text(fold.intersection_rect()), Text(SubpixelRect::FromInt(0, 600, 785, 0)));
-  EXPECT_EQ(Text(fold.root_rect()), Text(SubpixelRect::FromInt(0, 0, 800, 600)));
+  EXPECT_EQ(EdgesText(fold.intersection_rect()), EdgesText(SubpixelRect::FromInt(0, 600, 785, 0)));
+  EXPECT_EQ(EdgesText(fold.root_rect()), EdgesText(SubpixelRect::FromInt(0, 0, 800, 600)));
   // Moved one pixel further, it does not.
   Run("document.getElementById('fold').style.marginTop = '1px'");
   Update();
   IntersectionRects past(nullptr, ById("fold"), {}, true);
   past.Run();
   EXPECT_FALSE(past.does_intersect());
-  EXPECT_EQ(Text(past.intersection_rect()), Text({}));
+  EXPECT_EQ(EdgesText(past.intersection_rect()), EdgesText({}));
 }
 
 // A page's observer with a 10 % margin on a root of 200 x 200 (inside its scrollbars) sees 20

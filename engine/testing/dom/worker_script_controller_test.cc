@@ -19,6 +19,7 @@
 #include "engine/frame/page/page_script_error_hooks.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/inspector/worker_script_debugger.h"
 #include "runtime_base/loader/script_resource.h"
 
@@ -27,15 +28,9 @@ namespace {
 
 constexpr char kScopeUrl[] = "https://a.example/worker.js";
 
-RefString Text(const std::string& text) {
-  RefString string;
-  MakeRefString(&string, text.c_str());
-  return string;
-}
-
 ScriptCompileInput Source(const std::string& text, const std::string& url = kScopeUrl,
                           int32_t line = 0) {
-  return ScriptCompileInput{Text(text), url, line, 0};
+  return ScriptCompileInput{Str(text), url, line, 0};
 }
 
 // The inspector's side of the worker debugger: what it heard of contexts.
@@ -114,7 +109,7 @@ std::string TextIn(WorkerScriptController* controller, const ContextualScriptVal
 }
 
 std::string Eval(WorkerScriptController* controller, const std::string& text) {
-  return TextIn(controller, controller->EvaluateInternal(Text(text), Text(kScopeUrl), 0, 0, nullptr,
+  return TextIn(controller, controller->EvaluateInternal(Str(text), Str(kScopeUrl), 0, 0, nullptr,
                                                          kScriptCacheNone));
 }
 
@@ -275,7 +270,7 @@ TEST(WorkerScriptControllerTest, EvalIsRefusedWithTheGivenMessage) {
   RunInWorker([](WorkerGlobalScope* scope, v8::Isolate*) {
     WorkerScriptController* controller = scope->script_controller();
     EXPECT_EQ(Eval(controller, "eval('1 + 2')"), "3");
-    controller->DisableEvalWithMessage(Text("eval is off in this worker"));
+    controller->DisableEvalWithMessage(Str("eval is off in this worker"));
     ErrorEvent* event = nullptr;
     EXPECT_FALSE(
         controller->Evaluate(Source("eval('1 + 2')"), &event, nullptr, kScriptCacheDefault));
@@ -460,7 +455,7 @@ TEST(WorkerScriptControllerTest, DisposeReportsQueuedRejectionsAtOnce) {
       v8::Local<v8::Value> reason = v8::Integer::New(isolate, 5);
       resolver->Reject(context, reason).Check();
       controller->pending_reports()->RejectedWithoutHandler(
-          controller->script_context(), resolver->GetPromise(), reason, Text("Uncaught 5"), nullptr,
+          controller->script_context(), resolver->GetPromise(), reason, Str("Uncaught 5"), nullptr,
           kScriptAccessShared);
     }
     EXPECT_EQ(controller->pending_reports()->queued_count(), 1u);

@@ -18,6 +18,7 @@
 #include "engine/editing/edits/fragment_insertion_edit.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/testing/laid_out_page_fixture.h"
 #include "gfx2d/bitmap.h"
 #include "gfx2d/image.h"
@@ -38,12 +39,6 @@ class ScopedImageFetcher {
 };
 
 using runtime_base::Clipboard;
-
-RefString Str(const char* text) {
-  RefString out;
-  MakeRefString(&out, text);
-  return out;
-}
 
 // Listeners that log the clipboard and before-input events the commands fire.
 constexpr char kLogScript[] =

@@ -25,18 +25,13 @@
 #include "engine/editing/undo/undo_history.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/html/elements/html_element_classes.h"
 #include "engine/html/events/input_event.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
 namespace {
-
-RefString Str(const char* text) {
-  RefString out;
-  MakeRefString(&out, text);
-  return out;
-}
 
 std::u16string U16(const RefString& text) {
   std::u16string out;

@@ -24,17 +24,12 @@
 #include "engine/editing/undo/edit_step.h"
 #include "engine/editing/undo/text_edit_steps.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/html/events/input_event.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
 namespace {
-
-RefString Str(const char* text) {
-  RefString out;
-  MakeRefString(&out, text);
-  return out;
-}
 
 class EditStepsTest : public LaidOutPageTest {
  protected:

@@ -29,17 +29,12 @@
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/html/events/input_event.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
 namespace {
-
-RefString Str(const char* text) {
-  RefString out;
-  MakeRefString(&out, text);
-  return out;
-}
 
 std::string Utf8(const RefString& text) { return RefStringToUtf8(text); }
 
@@ -65,7 +60,7 @@ EditStyle* StyleOf(const char* declarations) {
   return EditStyle::FromPropertySet(Set(declarations));
 }
 
-std::string Text(const EditStyle* style, int32_t id) {
+std::string PropertyText(const EditStyle* style, int32_t id) {
   return style->properties() != nullptr ? Utf8(style->properties()->GetPropertyText(id)) : "";
 }
 
@@ -83,10 +78,10 @@ TEST(EditStyleRecordTest, VerticalAlignmentFlagIsSetOnlyForSubAndSuperAndNotCopi
   for (const Case& c : cases) {
     EditStyle* style = EditStyle::FromProperty(c.id, Str(c.text));
     EXPECT_EQ(style->has_vertical_alignment(), c.flag) << c.text;
-    EXPECT_EQ(Text(style, c.id), c.text);
+    EXPECT_EQ(PropertyText(style, c.id), c.text);
     EditStyle* copy = style->Copy();
     EXPECT_FALSE(copy->has_vertical_alignment()) << c.text;
-    EXPECT_EQ(Text(copy, c.id), c.text);
+    EXPECT_EQ(PropertyText(copy, c.id), c.text);
     // The copy's set is its own.
     EXPECT_NE(copy->properties(), style->properties());
   }
@@ -128,31 +123,31 @@ TEST(EditStyleRecordTest, FontSizeDeltaLeavesTheSetOnlyAsPixelsAndWithoutAFontSi
 TEST(EditStyleRecordTest, MergingDecorationListsAddsOnlyUnderlineAndLineThrough) {
   EditStyle* style = StyleOf("text-decoration: line-through");
   style->MergeProperties(Set("text-decoration: underline overline"), kOverrideValues);
-  EXPECT_EQ(Text(style, kPropertyTextDecoration), "line-through underline");
+  EXPECT_EQ(PropertyText(style, kPropertyTextDecoration), "line-through underline");
 
   // A value that is no list replaces in mode 0 and is kept out in mode 1.
   EditStyle* replaced = StyleOf("text-decoration: underline; color: red");
   replaced->MergeProperties(Set("text-decoration: none; color: blue"), kKeepValues);
-  EXPECT_EQ(Text(replaced, kPropertyTextDecoration), "underline");
-  EXPECT_EQ(Text(replaced, kPropertyColor), "red");
+  EXPECT_EQ(PropertyText(replaced, kPropertyTextDecoration), "underline");
+  EXPECT_EQ(PropertyText(replaced, kPropertyColor), "red");
   replaced->MergeProperties(Set("text-decoration: none; color: blue"), kOverrideValues);
-  EXPECT_EQ(Text(replaced, kPropertyTextDecoration), "none");
-  EXPECT_EQ(Text(replaced, kPropertyColor), "blue");
+  EXPECT_EQ(PropertyText(replaced, kPropertyTextDecoration), "none");
+  EXPECT_EQ(PropertyText(replaced, kPropertyColor), "blue");
 
   // A style without a set takes a copy of the incoming one.
   MutablePropertySet* incoming = Set("color: green");
   EditStyle* fresh = EditStyle::Create();
   fresh->MergeProperties(incoming, kKeepValues);
   EXPECT_NE(fresh->properties(), incoming);
-  EXPECT_EQ(Text(fresh, kPropertyColor), "green");
+  EXPECT_EQ(PropertyText(fresh, kPropertyColor), "green");
 }
 
 TEST(EditStyleRecordTest, ExtractionsMoveTheirPropertiesIntoANewStyle) {
   EditStyle* style = StyleOf("text-align: center !important; color: red; text-indent: 4px");
   EditStyle* block = style->ExtractBlockProperties();
-  EXPECT_EQ(Text(block, kPropertyTextAlign), "center");
+  EXPECT_EQ(PropertyText(block, kPropertyTextAlign), "center");
   EXPECT_TRUE(block->properties()->IsImportant(kPropertyTextAlign));
-  EXPECT_EQ(Text(block, kPropertyTextIndent), "4px");
+  EXPECT_EQ(PropertyText(block, kPropertyTextIndent), "4px");
   EXPECT_EQ(Utf8(style->AsText()), "color: red;");
   EXPECT_TRUE(EditStyle::Create()->ExtractBlockProperties()->IsEmpty());
 
@@ -161,8 +156,8 @@ TEST(EditStyleRecordTest, ExtractionsMoveTheirPropertiesIntoANewStyle) {
   ASSERT_TRUE(directed->TextDirection(&direction));
   EXPECT_EQ(direction, 2);
   EditStyle* moved = directed->ExtractTextDirection();
-  EXPECT_EQ(Text(moved, kPropertyUnicodeBidi), "isolate");
-  EXPECT_EQ(Text(moved, kPropertyDirection), "rtl");
+  EXPECT_EQ(PropertyText(moved, kPropertyUnicodeBidi), "isolate");
+  EXPECT_EQ(PropertyText(moved, kPropertyDirection), "rtl");
   EXPECT_TRUE(moved->properties()->IsImportant(kPropertyDirection));
   EXPECT_FALSE(directed->TextDirection(&direction));
   EXPECT_EQ(Utf8(directed->AsText()), "color: red;");
@@ -384,26 +379,26 @@ TEST_F(EditStyleFrameTest, StylesFromNodesPositionsAndTheSelectionStart) {
       "<span id=tab style='white-space: pre'>\t</span></div>");
   // A text node in a tab span reads the tab span's parent.
   EditStyle* tab = EditStyle::FromNode(ById("tab")->firstChild(), kInheritableEditingProperties);
-  EXPECT_EQ(Text(tab, kPropertyWhiteSpace), "normal");
-  EXPECT_EQ(Text(tab, kPropertyColor), "rgb(0, 0, 255)");
+  EXPECT_EQ(PropertyText(tab, kPropertyWhiteSpace), "normal");
+  EXPECT_EQ(PropertyText(tab, kPropertyColor), "rgb(0, 0, 255)");
   // A position reads its anchor node.
   EditStyle* at =
       EditStyle::FromPosition(Position::Make(TextOf("b"), 1), kInheritableEditingProperties);
-  EXPECT_EQ(Text(at, kPropertyFontWeight), "bold");
+  EXPECT_EQ(PropertyText(at, kPropertyFontWeight), "bold");
 
   // A range starting at the end of a text node takes the style after the next caret step.
   EditStyle* start =
       EditStyle::FromSelectionStart(Select(TextOf("b"), 2, TextOf("i"), 1), false, nullptr);
   ASSERT_NE(start, nullptr);
-  EXPECT_EQ(Text(start, kPropertyFontStyle), "italic");
-  EXPECT_EQ(Text(start, kPropertyFontWeight), "normal");
+  EXPECT_EQ(PropertyText(start, kPropertyFontStyle), "italic");
+  EXPECT_EQ(PropertyText(start, kPropertyFontWeight), "normal");
   EXPECT_EQ(EditStyle::FromSelectionStart(DisplaySelection(), false, nullptr), nullptr);
 
   // The typing style merges into the selection start's style.
   DisplaySelection caret = Select(TextOf("b"), 1, TextOf("b"), 1);
   FrameEditor::Of(*frame_)->ApplyStyle(Set("text-decoration: underline"), 0);
   EditStyle* typed = EditStyle::FromSelectionStart(caret, false, nullptr);
-  EXPECT_EQ(Text(typed, kPropertyTextDecorationLine), "underline");
+  EXPECT_EQ(PropertyText(typed, kPropertyTextDecorationLine), "underline");
   EXPECT_FALSE(frame_->document()->IsLifecycleTransitionLocked());
 }
 
@@ -481,7 +476,7 @@ TEST_F(EditStyleFrameTest, PresentationalEquivalentsOfElements) {
   EXPECT_FALSE(weight->ConflictsWithImpliedStyle(bold, nullptr, true));
   EditStyle* extracted = EditStyle::Create();
   EXPECT_TRUE(StyleOf("font-weight: normal")->ConflictsWithImpliedStyle(bold, extracted, true));
-  EXPECT_EQ(Text(extracted, kPropertyFontWeight), "bold");
+  EXPECT_EQ(PropertyText(extracted, kPropertyFontWeight), "bold");
 
   // font color and face against a style of colour and family: both attributes, unless they say
   // the same with mode 1.
@@ -493,7 +488,7 @@ TEST_F(EditStyleFrameTest, PresentationalEquivalentsOfElements) {
   ASSERT_EQ(names.size(), 2u);
   EXPECT_EQ(Utf8(names[0]->string()), "color");
   EXPECT_EQ(Utf8(names[1]->string()), "face");
-  EXPECT_EQ(Text(from_font, kPropertyColor), "red");
+  EXPECT_EQ(PropertyText(from_font, kPropertyColor), "red");
   names.clear();
   EXPECT_TRUE(StyleOf("color: blue; font-family: serif")
                   ->ExtractConflictingAttributes(font, false, nullptr, &names, 1));
@@ -531,7 +526,7 @@ TEST_F(EditStyleFrameTest, InlineStyleConflicts) {
   EditStyle* colour = StyleOf("color: blue; font-weight: bold");
   EXPECT_TRUE(colour->ConflictsWithInlineStyle(static_cast<Element*>(ById("c")), extracted, &ids));
   EXPECT_EQ(ids, (std::vector<int32_t>{kPropertyColor}));
-  EXPECT_EQ(Text(extracted, kPropertyColor), "red");
+  EXPECT_EQ(PropertyText(extracted, kPropertyColor), "red");
   EXPECT_FALSE(StyleOf("font-weight: bold")
                    ->ConflictsWithInlineStyle(static_cast<Element*>(ById("c")), nullptr, nullptr));
 
@@ -553,7 +548,7 @@ TEST_F(EditStyleFrameTest, InlineStyleConflicts) {
   if (TextDecorationPropertyId() == kPropertyTextDecorationLine)
     named.push_back(kPropertyTextDecorationLine);
   EXPECT_EQ(ids, named);
-  EXPECT_EQ(Text(moved, TextDecorationPropertyId()), "underline");
+  EXPECT_EQ(PropertyText(moved, TextDecorationPropertyId()), "underline");
 }
 
 TEST_F(EditStyleFrameTest, MarkupDeltaAgainstThePosition) {
@@ -576,9 +571,9 @@ TEST_F(EditStyleFrameTest, InlineAndPresentationalStyleOfAncestors) {
       "style='color: blue'>ab</span></i></font></div>");
   EditStyle* wrapper = EditStyle::InlineStyleForSerialization(TextOf("t"));
   // The nearest ancestor wins: the span's blue over the font's red.
-  EXPECT_EQ(Text(wrapper, kPropertyColor), "blue");
-  EXPECT_EQ(Text(wrapper, kPropertyFontStyle), "italic");
-  EXPECT_EQ(Text(wrapper, kPropertyFontSize), "x-large");
+  EXPECT_EQ(PropertyText(wrapper, kPropertyColor), "blue");
+  EXPECT_EQ(PropertyText(wrapper, kPropertyFontStyle), "italic");
+  EXPECT_EQ(PropertyText(wrapper, kPropertyFontSize), "x-large");
 }
 
 TEST_F(EditStyleFrameTest, SerialisationStylesOfRulesAndContext) {
@@ -591,9 +586,9 @@ TEST_F(EditStyleFrameTest, SerialisationStylesOfRulesAndContext) {
   // Matched rules go in under the style's own values; a percentage becomes the computed value.
   EditStyle* wrapper = StyleOf("font-weight: bold");
   wrapper->MergeMatchedRulesForSerialization(ruled);
-  EXPECT_EQ(Text(wrapper, kPropertyColor), "green");
-  EXPECT_EQ(Text(wrapper, kPropertyFontSize), "20px");
-  EXPECT_EQ(Text(wrapper, kPropertyFontWeight), "bold");
+  EXPECT_EQ(PropertyText(wrapper, kPropertyColor), "green");
+  EXPECT_EQ(PropertyText(wrapper, kPropertyFontSize), "20px");
+  EXPECT_EQ(PropertyText(wrapper, kPropertyFontWeight), "bold");
   EXPECT_FALSE(wrapper->monospace());
 
   // What the rules or the context already give leaves the style.
@@ -604,13 +599,14 @@ TEST_F(EditStyleFrameTest, SerialisationStylesOfRulesAndContext) {
   // The quotation block's own colour is not part of the content's effective style; the
   // background in effect is.
   EditStyle* effective = EditStyle::EffectiveStyleForSerialization(TextOf("t"));
-  EXPECT_EQ(Text(effective, kPropertyColor), "");
-  EXPECT_EQ(Text(effective, kPropertyBackgroundColor), "rgb(255, 255, 0)");
+  EXPECT_EQ(PropertyText(effective, kPropertyColor), "");
+  EXPECT_EQ(PropertyText(effective, kPropertyBackgroundColor), "rgb(255, 255, 0)");
 
   // The selection start's style takes the background in effect when asked.
   DisplaySelection caret = Select(TextOf("t"), 1, TextOf("t"), 1);
-  EXPECT_EQ(Text(EditStyle::FromSelectionStart(caret, true, nullptr), kPropertyBackgroundColor),
-            "rgb(255, 255, 0)");
+  EXPECT_EQ(
+      PropertyText(EditStyle::FromSelectionStart(caret, true, nullptr), kPropertyBackgroundColor),
+      "rgb(255, 255, 0)");
 }
 
 }  // namespace

@@ -24,17 +24,12 @@
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/editing/style/edit_style.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/html/events/input_event.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
 namespace {
-
-RefString Str(const char* text) {
-  RefString out;
-  MakeRefString(&out, text);
-  return out;
-}
 
 // The input kinds the commands and edits pass are the input types of the events, by number: each
 // number the editing code uses reads as its name, and every name finds its number again.

@@ -22,16 +22,11 @@
 #include "engine/editing/markers/editing_record.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/frame/frame_view.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
 namespace {
-
-RefString Text(const char* text) {
-  RefString out;
-  MakeRefString(&out, text);
-  return out;
-}
 
 class FindTextTest : public LaidOutPageTest {
  protected:
@@ -75,18 +70,18 @@ TEST_F(FindTextTest, PlainTextSearchEnds) {
   ShowTextPage("<p id=p>Ab<b>c</b> ab</p>");
   Node* p = ById("p")->firstChild();
   PositionRange body = BodyRange();
-  PositionRange first = FindTextInRange(body, Text("abc"), kFindIgnoreCase);
+  PositionRange first = FindTextInRange(body, Str("abc"), kFindIgnoreCase);
   EXPECT_EQ(first.start, Position::Make(p, 0));
   EXPECT_EQ(first.end.ContainerNode(), ById("p")->firstChild()->nextSibling()->firstChild());
-  EXPECT_TRUE(FindTextInRange(body, Text("abc"), 0).IsCollapsed());
-  EXPECT_EQ(FindTextInRange(body, Text("abc"), 0).start, body.end);
-  EXPECT_EQ(FindTextInRange(body, Text("zz"), kFindBackwards).start, body.start);
-  PositionRange last = FindTextInRange(body, Text("ab"), kFindBackwards | kFindIgnoreCase);
+  EXPECT_TRUE(FindTextInRange(body, Str("abc"), 0).IsCollapsed());
+  EXPECT_EQ(FindTextInRange(body, Str("abc"), 0).start, body.end);
+  EXPECT_EQ(FindTextInRange(body, Str("zz"), kFindBackwards).start, body.start);
+  PositionRange last = FindTextInRange(body, Str("ab"), kFindBackwards | kFindIgnoreCase);
   EXPECT_EQ(last.start.ContainerNode(), ById("p")->lastChild());
   // A search range whose start is not in the document gives the null range.
-  Node* loose = frame_->document()->CreateTextNode(Text("ab"));
+  Node* loose = frame_->document()->CreateTextNode(Str("ab"));
   PositionRange outside = FindTextInRange(
-      PositionRange::Make(Position::Make(loose, 0), Position::Make(loose, 2)), Text("ab"), 0);
+      PositionRange::Make(Position::Make(loose, 0), Position::Make(loose, 2)), Str("ab"), 0);
   EXPECT_TRUE(outside.start.IsNull());
   EXPECT_TRUE(outside.end.IsNull());
 }
@@ -97,18 +92,18 @@ TEST_F(FindTextTest, MatchesAcrossShadowBoundariesAreSkipped) {
   ShowTextPage("<p id=p>ab<span id=host></span>cd bx</p>");
   Run("host.attachShadow({mode: 'open'}).textContent = 'xy'");
   Relayout();
-  EXPECT_EQ(Where(LocateString(BodyRange(), Text("zz"), 0)), "null");
-  EXPECT_EQ(Where(LocateString(BodyRange(), Text("bx"), 0)), "cd bx@3-cd bx@5");
-  EXPECT_EQ(Where(LocateString(BodyRange(), Text("xy"), 0)), "xy@0-xy@2");
+  EXPECT_EQ(Where(LocateString(BodyRange(), Str("zz"), 0)), "null");
+  EXPECT_EQ(Where(LocateString(BodyRange(), Str("bx"), 0)), "cd bx@3-cd bx@5");
+  EXPECT_EQ(Where(LocateString(BodyRange(), Str("xy"), 0)), "xy@0-xy@2");
   // Backwards the last match comes first; here it is a light one.
-  EXPECT_EQ(Where(LocateString(BodyRange(), Text("bx"), kFindBackwards)), "cd bx@3-cd bx@5");
+  EXPECT_EQ(Where(LocateString(BodyRange(), Str("bx"), kFindBackwards)), "cd bx@3-cd bx@5");
   // Every match spans the boundary: nothing, after one search per match.
-  EXPECT_EQ(Where(LocateString(BodyRange(), Text("bxy"), 0)), "null");
-  EXPECT_EQ(Where(LocateString(BodyRange(), Text("ycd"), kFindBackwards)), "null");
+  EXPECT_EQ(Where(LocateString(BodyRange(), Str("bxy"), 0)), "null");
+  EXPECT_EQ(Where(LocateString(BodyRange(), Str("ycd"), kFindBackwards)), "null");
   // The flat tree reads the same text; its matches are node-tree ranges.
   FlatPositionRange flat{FlatPosition::FirstInNode(Body()), FlatPosition::LastInNode(Body())};
-  EXPECT_EQ(Where(LocateStringInFlatTree(flat, Text("bx"), 0)), "cd bx@3-cd bx@5");
-  EXPECT_EQ(Where(LocateStringInFlatTree(flat, Text("bx"), kFindBackwards)), "cd bx@3-cd bx@5");
+  EXPECT_EQ(Where(LocateStringInFlatTree(flat, Str("bx"), 0)), "cd bx@3-cd bx@5");
+  EXPECT_EQ(Where(LocateStringInFlatTree(flat, Str("bx"), kFindBackwards)), "cd bx@3-cd bx@5");
 }
 
 // Matches that begin in a shadow tree and end in the light text after its host. After "ab<br>"
@@ -136,49 +131,49 @@ TEST_F(FindTextTest, ARetryThatCannotMoveEnds) {
     ShowTextPage("x<div id=host></div>cd");
     Run(std::string("host.attachShadow({mode: 'open'}).innerHTML = '") + c.shadow + "'");
     Relayout();
-    EXPECT_EQ(Where(LocateString(BodyRange(), Text(c.target), c.options)), c.found);
+    EXPECT_EQ(Where(LocateString(BodyRange(), Str(c.target), c.options)), c.found);
     FlatPositionRange flat{FlatPosition::FirstInNode(Body()), FlatPosition::LastInNode(Body())};
-    EXPECT_EQ(Where(LocateStringInFlatTree(flat, Text(c.target), c.options)), c.found_in_flat_tree);
+    EXPECT_EQ(Where(LocateStringInFlatTree(flat, Str(c.target), c.options)), c.found_in_flat_tree);
   }
 }
 
 TEST_F(FindTextTest, FindSelectsTheNextMatchWithTheWrapAndCaseOptions) {
   ShowTextPage("<p id=p>one two one two</p>");
   EXPECT_EQ(Selected(), "none");
-  EXPECT_TRUE(FindText(*frame_, Text("two"), 0));
+  EXPECT_TRUE(FindText(*frame_, Str("two"), 0));
   EXPECT_EQ(Selected(), "4-7");
-  EXPECT_TRUE(FindText(*frame_, Text("two"), 0));
+  EXPECT_TRUE(FindText(*frame_, Str("two"), 0));
   EXPECT_EQ(Selected(), "12-15");
   // Past the last one: nothing, the selection stays; with wrap-around the first one again.
-  EXPECT_FALSE(FindText(*frame_, Text("two"), 0));
+  EXPECT_FALSE(FindText(*frame_, Str("two"), 0));
   EXPECT_EQ(Selected(), "12-15");
-  EXPECT_TRUE(FindText(*frame_, Text("two"), kFindWrapAround));
+  EXPECT_TRUE(FindText(*frame_, Str("two"), kFindWrapAround));
   EXPECT_EQ(Selected(), "4-7");
   // Backwards from "two" at 4: the search ends before the reference's start.
-  EXPECT_TRUE(FindText(*frame_, Text("one"), kFindBackwards));
+  EXPECT_TRUE(FindText(*frame_, Str("one"), kFindBackwards));
   EXPECT_EQ(Selected(), "0-3");
-  EXPECT_FALSE(FindText(*frame_, Text("one"), kFindBackwards));
-  EXPECT_TRUE(FindText(*frame_, Text("one"), kFindBackwards | kFindWrapAround));
+  EXPECT_FALSE(FindText(*frame_, Str("one"), kFindBackwards));
+  EXPECT_TRUE(FindText(*frame_, Str("one"), kFindBackwards | kFindWrapAround));
   EXPECT_EQ(Selected(), "8-11");
   // Case: only with the ignore-case option.
-  EXPECT_FALSE(FindText(*frame_, Text("TWO"), kFindWrapAround));
-  EXPECT_TRUE(FindText(*frame_, Text("TWO"), kFindIgnoreCase));
+  EXPECT_FALSE(FindText(*frame_, Str("TWO"), kFindWrapAround));
+  EXPECT_TRUE(FindText(*frame_, Str("TWO"), kFindIgnoreCase));
   EXPECT_EQ(Selected(), "12-15");
   // An empty target never matches and leaves the selection.
-  EXPECT_FALSE(FindText(*frame_, Text(""), kFindWrapAround));
+  EXPECT_FALSE(FindText(*frame_, Str(""), kFindWrapAround));
   EXPECT_EQ(Selected(), "12-15");
 }
 
 TEST_F(FindTextTest, StartInSelectionSkipsTheSelectionItself) {
   ShowTextPage("<p id=p>one two one two</p>");
-  ASSERT_TRUE(FindText(*frame_, Text("two"), 0));
+  ASSERT_TRUE(FindText(*frame_, Str("two"), 0));
   ASSERT_EQ(Selected(), "4-7");
-  EXPECT_TRUE(FindText(*frame_, Text("two"), kFindStartInSelection));
+  EXPECT_TRUE(FindText(*frame_, Str("two"), kFindStartInSelection));
   EXPECT_EQ(Selected(), "12-15");
   // A match that begins inside the selection counts.
-  ASSERT_TRUE(FindText(*frame_, Text("one two"), kFindWrapAround));
+  ASSERT_TRUE(FindText(*frame_, Str("one two"), kFindWrapAround));
   ASSERT_EQ(Selected(), "0-7");
-  EXPECT_TRUE(FindText(*frame_, Text("two"), kFindStartInSelection));
+  EXPECT_TRUE(FindText(*frame_, Str("two"), kFindStartInSelection));
   EXPECT_EQ(Selected(), "4-7");
 }
 
@@ -189,23 +184,23 @@ TEST_F(FindTextTest, FindInPageRevealsTheMatch) {
       "<p id=a>target at the top</p><div style='height:3000px'></div>"
       "<p id=b>far target</p>");
   EXPECT_EQ(Run("document.documentElement.scrollTop"), "0");
-  Range* first = FindTextAndReveal(*frame_, Text("target"), nullptr, 0);
+  Range* first = FindTextAndReveal(*frame_, Str("target"), nullptr, 0);
   EXPECT_EQ(Where(first), "target at the top@0-target at the top@6");
-  Range* next = FindTextAndReveal(*frame_, Text("target"), first, 0);
+  Range* next = FindTextAndReveal(*frame_, Str("target"), first, 0);
   EXPECT_EQ(Where(next), "far target@4-far target@10");
   // Starting inside the previous match, the match that is the previous one itself is passed over.
-  EXPECT_EQ(Where(FindTextAndReveal(*frame_, Text("target"), first, kFindStartInSelection)),
+  EXPECT_EQ(Where(FindTextAndReveal(*frame_, Str("target"), first, kFindStartInSelection)),
             "far target@4-far target@10");
-  EXPECT_EQ(Where(FindTextAndReveal(*frame_, Text("target"), next, kFindBackwards)),
+  EXPECT_EQ(Where(FindTextAndReveal(*frame_, Str("target"), next, kFindBackwards)),
             "target at the top@0-target at the top@6");
-  EXPECT_EQ(Where(FindTextAndReveal(*frame_, Text("target"), next, 0)), "null");
-  next = FindTextAndReveal(*frame_, Text("target"), first, 0);
+  EXPECT_EQ(Where(FindTextAndReveal(*frame_, Str("target"), next, 0)), "null");
+  next = FindTextAndReveal(*frame_, Str("target"), first, 0);
   EXPECT_NE(Run("document.documentElement.scrollTop"), "0");
   EXPECT_EQ(Selected(), "none");
   // The match's first node is where sequential focus navigation starts now.
   EXPECT_NE(frame_->document()->SequentialFocusNavigationStartingPoint(0), nullptr);
   // Past the last match with wrap-around: back to the first, scrolled up again.
-  Range* again = FrameEditor::Of(*frame_)->FindTextAndReveal(Text("target"), next, kFindWrapAround);
+  Range* again = FrameEditor::Of(*frame_)->FindTextAndReveal(Str("target"), next, kFindWrapAround);
   EXPECT_EQ(Where(again), "target at the top@0-target at the top@6");
   EXPECT_EQ(Run("document.documentElement.scrollTop"), "0");
 
@@ -221,7 +216,7 @@ TEST_F(FindTextTest, FindInPageRevealsTheMatch) {
   // The frame editor's script find selects and reveals.
   FrameEditor* editor = FrameEditor::Of(*frame_);
   ASSERT_NE(editor, nullptr);
-  ASSERT_TRUE(editor->FindText(Text("far"), 0));
+  ASSERT_TRUE(editor->FindText(Str("far"), 0));
   EXPECT_EQ(Selected(), "0-3");
   EXPECT_NE(Run("document.documentElement.scrollTop"), "0");
 }
@@ -232,15 +227,15 @@ TEST_F(FindTextTest, FindInPageFindsTextInFieldValues) {
   ShowTextPage(
       "<p>before</p><input id=i value='in a needle field'><textarea id=t>a needle "
       "area</textarea><p style='text-transform:uppercase'>shouting</p>");
-  Range* first = FindTextAndReveal(*frame_, Text("needle"), nullptr, 0);
+  Range* first = FindTextAndReveal(*frame_, Str("needle"), nullptr, 0);
   EXPECT_EQ(Where(first), "in a needle field@5-in a needle field@11");
-  Range* second = FindTextAndReveal(*frame_, Text("needle"), first, 0);
+  Range* second = FindTextAndReveal(*frame_, Str("needle"), first, 0);
   EXPECT_EQ(Where(second), "a needle area@2-a needle area@8");
-  EXPECT_EQ(Where(FindTextAndReveal(*frame_, Text("needle"), second, 0)), "null");
+  EXPECT_EQ(Where(FindTextAndReveal(*frame_, Str("needle"), second, 0)), "null");
   // Text is found as it is shown.
-  EXPECT_EQ(Where(FindTextAndReveal(*frame_, Text("SHOUT"), nullptr, 0)), "shouting@0-shouting@5");
-  EXPECT_EQ(Where(FindTextAndReveal(*frame_, Text("shout"), nullptr, 0)), "null");
-  ASSERT_TRUE(FindText(*frame_, Text("needle"), 0));
+  EXPECT_EQ(Where(FindTextAndReveal(*frame_, Str("SHOUT"), nullptr, 0)), "shouting@0-shouting@5");
+  EXPECT_EQ(Where(FindTextAndReveal(*frame_, Str("shout"), nullptr, 0)), "null");
+  ASSERT_TRUE(FindText(*frame_, Str("needle"), 0));
   EXPECT_EQ(Selected(), "5-11");
 }
 

@@ -26,6 +26,7 @@
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/html/events/input_event.h"
 #include "engine/html/events/static_range.h"
 #include "engine/html/events/text_event.h"
@@ -34,12 +35,6 @@
 
 namespace engine {
 namespace {
-
-RefString Str(const char* text) {
-  RefString out;
-  MakeRefString(&out, text);
-  return out;
-}
 
 // Listeners that log every beforeinput (type, data, target range count) and input event.
 constexpr char kLogScript[] =

@@ -14,6 +14,7 @@
 #include "engine/editing/style/edit_style.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
@@ -29,12 +30,6 @@ std::string Utf8(const RefString& text) {
       out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
     }
   }
-  return out;
-}
-
-RefString Str(const char* text) {
-  RefString out;
-  MakeRefString(&out, text);
   return out;
 }
 

@@ -23,6 +23,7 @@
 #include "engine/editing/style/edit_style.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/html/elements/html_element_classes.h"
 #include "engine/html/events/input_event.h"
 #include "engine/testing/laid_out_page_fixture.h"
@@ -40,12 +41,6 @@ class ScriptedEdit final : public CompoundEdit {
  private:
   Body body_;
 };
-
-RefString Str(const char* text) {
-  RefString out;
-  MakeRefString(&out, text);
-  return out;
-}
 
 // The style record of the first styling edit the command applied anywhere below it, as
 // declaration text; "none" when it applied none.

@@ -18,17 +18,12 @@
 #include "engine/editing/style/edit_style.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/html/events/input_event.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
 namespace {
-
-RefString Str(const char* text) {
-  RefString out;
-  MakeRefString(&out, text);
-  return out;
-}
 
 // A top-level command that deletes the frame's selection with the given options.
 class DeleteCommand final : public CompoundEdit {

@@ -26,6 +26,7 @@
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
@@ -41,12 +42,6 @@ std::string Utf8(const RefString& text) {
       out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
     }
   }
-  return out;
-}
-
-RefString Str(const char* text) {
-  RefString out;
-  MakeRefString(&out, text);
   return out;
 }
 

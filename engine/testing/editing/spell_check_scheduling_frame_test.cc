@@ -32,6 +32,7 @@
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/html/html_frame_hooks.h"
 #include "engine/html/window_object.h"
 #include "engine/testing/laid_out_page_fixture.h"
@@ -39,12 +40,6 @@
 
 namespace engine {
 namespace {
-
-RefString Str(const std::string& text) {
-  RefString out;
-  MakeRefString(&out, text.c_str());
-  return out;
-}
 
 // The page's spelling service: on.
 class OnClient final : public SpellCheckClient {

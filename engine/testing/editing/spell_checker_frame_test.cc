@@ -27,18 +27,13 @@
 #include "engine/editing/spellcheck/spelling_clients.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/html/events/input_event.h"
 #include "engine/html/forms/text_control_element.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
 namespace {
-
-RefString Str(const std::string& text) {
-  RefString out;
-  MakeRefString(&out, text.c_str());
-  return out;
-}
 
 std::string Utf8(const RefString& text) { return RefStringToUtf8(text); }
 

@@ -26,17 +26,12 @@
 #include "engine/frame/input/frame_event_handler.h"
 #include "engine/frame/page.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/testing/laid_out_page_fixture.h"
 #include "runtime_base/ui/input_event_records.h"
 
 namespace engine {
 namespace {
-
-RefString Str(const char* text) {
-  RefString out;
-  MakeRefString(&out, text);
-  return out;
-}
 
 class StylingEditTest : public LaidOutPageTest {
  protected:

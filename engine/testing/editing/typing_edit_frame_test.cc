@@ -21,17 +21,12 @@
 #include "engine/editing/iterators/display_position.h"
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/heap/gc_allocation.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/html/events/input_event.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
 namespace {
-
-RefString Str(const char* text) {
-  RefString out;
-  MakeRefString(&out, text);
-  return out;
-}
 
 class TypingEditTest : public LaidOutPageTest {
  public:

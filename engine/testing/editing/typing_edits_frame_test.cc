@@ -19,17 +19,12 @@
 #include "engine/editing/selection/selection_owner.h"
 #include "engine/heap/gc_allocation.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/html/forms/text_control_element.h"
 #include "engine/testing/laid_out_page_fixture.h"
 
 namespace engine {
 namespace {
-
-RefString Str(const char* text) {
-  RefString out;
-  MakeRefString(&out, text);
-  return out;
-}
 
 RefString Str16(std::u16string_view text) {
   return MakeRefString16(text.data(), static_cast<uint32_t>(text.size()));

@@ -14,6 +14,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/frame/page/page_script_error_hooks.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/html/console/console_message_backlog.h"
 #include "engine/html/console/violation_monitor.h"
 #include "engine/html/window_object.h"
@@ -22,10 +23,6 @@
 
 namespace engine {
 namespace {
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 class ConsoleRelaySessionTest : public RenderedFrameTest {
  protected:

@@ -20,6 +20,7 @@
 #include "engine/frame/page/frame_html_hooks.h"
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/heap/text_hash.h"
 #include "engine/html/console/console_message_client.h"
 #include "engine/html/csp/csp_directive.h"
@@ -34,12 +35,6 @@ std::vector<ConsoleMessage>* g_console = nullptr;
 
 void RecordConsole(const ConsoleMessage& message) {
   if (g_console != nullptr) g_console->push_back(message);
-}
-
-RefString Text(const std::string& text) {
-  RefString made;
-  MakeRefStringFromUtf8(&made, text.data(), text.size());
-  return made;
 }
 
 class ContentSecurityPolicyTest : public FrameTest {
@@ -97,7 +92,7 @@ class ContentSecurityPolicyTest : public FrameTest {
   ContentSecurityPolicy* WithPolicy(const std::string& text) {
     InProcessFrame* frame = Load("");
     ContentSecurityPolicy* policy = PolicyOf(frame);
-    policy->AddPoliciesFromHeaderValue(Text(text), kCspEnforce, kCspResponseHeader);
+    policy->AddPoliciesFromHeaderValue(FromUtf8(text), kCspEnforce, kCspResponseHeader);
     return policy;
   }
 
@@ -132,7 +127,7 @@ TEST_F(ContentSecurityPolicyTest, APolicyValueSplitsIntoOneListPerCommaSeparated
   };
   for (const Case& c : cases) {
     ContentSecurityPolicy* policy = ContentSecurityPolicy::Create();
-    policy->ParseHeaderValue(Text(c.text), kCspEnforce, kCspResponseHeader);
+    policy->ParseHeaderValue(FromUtf8(c.text), kCspEnforce, kCspResponseHeader);
     std::vector<std::string> headers;
     for (const auto& [header, disposition] : policy->HeaderList()) {
       headers.push_back(RefStringToUtf8(header));
@@ -146,7 +141,8 @@ TEST_F(ContentSecurityPolicyTest, AReportOnlyMetaPolicyAddsNothingAndLogsOneErro
   InProcessFrame* frame = Load("");
   ContentSecurityPolicy* policy = PolicyOf(frame);
   console_.clear();
-  policy->AddPoliciesFromHeaderValue(Text("script-src 'none'"), kCspReportOnly, kCspMetaElement);
+  policy->AddPoliciesFromHeaderValue(FromUtf8("script-src 'none'"), kCspReportOnly,
+                                     kCspMetaElement);
   EXPECT_EQ(policy->lists().size(), 0u);
   ASSERT_EQ(SecurityMessages().size(), 1u);
   EXPECT_NE(SecurityMessages()[0].find("'script-src 'none''"), std::string::npos);
@@ -155,7 +151,8 @@ TEST_F(ContentSecurityPolicyTest, AReportOnlyMetaPolicyAddsNothingAndLogsOneErro
 
 TEST_F(ContentSecurityPolicyTest, TheFirstListThatForbidsEvalGivesTheEvalMessage) {
   ContentSecurityPolicy* policy = WithPolicy("script-src 'unsafe-eval', default-src 'none'");
-  policy->AddPoliciesFromHeaderValue(Text("script-src 'self'"), kCspEnforce, kCspResponseHeader);
+  policy->AddPoliciesFromHeaderValue(FromUtf8("script-src 'self'"), kCspEnforce,
+                                     kCspResponseHeader);
   ASSERT_EQ(policy->lists().size(), 3u);
   EXPECT_EQ(policy->eval_disabled_message(),
             (*(policy->lists().begin() + 1))->eval_disabled_message());
@@ -167,7 +164,7 @@ TEST_F(ContentSecurityPolicyTest, TheFirstListThatForbidsEvalGivesTheEvalMessage
 TEST_F(ContentSecurityPolicyTest, MessagesLoggedBeforeBindingAreDeliveredInOrder) {
   InProcessFrame* frame = Load("");
   ContentSecurityPolicy* policy = ContentSecurityPolicy::Create();
-  policy->ParseHeaderValue(Text("no-such-directive; script-src 'self' 'none'; script-src *"),
+  policy->ParseHeaderValue(FromUtf8("no-such-directive; script-src 'self' 'none'; script-src *"),
                            kCspEnforce, kCspResponseHeader);
   const std::vector<ConsoleMessage> pending = policy->pending_console_messages();
   ASSERT_GE(pending.size(), 3u);
@@ -206,8 +203,8 @@ TEST_F(ContentSecurityPolicyTest, InlineScriptsMustPassEveryList) {
   for (const Case& c : cases) {
     ContentSecurityPolicy* policy = ContentSecurityPolicy::Create();
     policy->BindToDocument(frame->document());
-    policy->AddPoliciesFromHeaderValue(Text(c.policy), kCspEnforce, kCspResponseHeader);
-    EXPECT_EQ(policy->CheckInlineScript(element, "https://a.example/", c.nonce, 1, Text("x()"),
+    policy->AddPoliciesFromHeaderValue(FromUtf8(c.policy), kCspEnforce, kCspResponseHeader);
+    EXPECT_EQ(policy->CheckInlineScript(element, "https://a.example/", c.nonce, 1, FromUtf8("x()"),
                                         kCheckSilently, c.insertion),
               c.allowed)
         << c.policy << " / '" << c.nonce << "' / " << c.insertion;
@@ -215,23 +212,23 @@ TEST_F(ContentSecurityPolicyTest, InlineScriptsMustPassEveryList) {
 }
 
 TEST_F(ContentSecurityPolicyTest, HashChecksNeedAMaskAndForAttributesTheHashedAttributesKeyword) {
-  const std::string hash = RefStringToUtf8(InlineContentDigestText(Text("go()")));
+  const std::string hash = RefStringToUtf8(InlineContentDigestText(FromUtf8("go()")));
   ContentSecurityPolicy* plain = WithPolicy("script-src '" + hash + "'");
   ContentSecurityPolicy* hashed =
       WithPolicy("script-src '" + hash + "' 'unsafe-hashed-attributes'");
   const uint8_t mask = plain->effects().script_hash_algorithms_used;
   ASSERT_NE(mask, 0);
-  EXPECT_FALSE(plain->CheckInlineScriptHash(Text("go()"), 0, 0));
-  EXPECT_TRUE(plain->CheckInlineScriptHash(Text("go()"), 0, mask));
-  EXPECT_FALSE(plain->CheckInlineScriptHash(Text("other()"), 0, mask));
-  EXPECT_FALSE(plain->CheckInlineScriptHash(Text("go()"), 1, mask));
-  EXPECT_TRUE(hashed->CheckInlineScriptHash(Text("go()"), 1, mask));
+  EXPECT_FALSE(plain->CheckInlineScriptHash(FromUtf8("go()"), 0, 0));
+  EXPECT_TRUE(plain->CheckInlineScriptHash(FromUtf8("go()"), 0, mask));
+  EXPECT_FALSE(plain->CheckInlineScriptHash(FromUtf8("other()"), 0, mask));
+  EXPECT_FALSE(plain->CheckInlineScriptHash(FromUtf8("go()"), 1, mask));
+  EXPECT_TRUE(hashed->CheckInlineScriptHash(FromUtf8("go()"), 1, mask));
   CspRuntimeSwitches().nonce_hiding_and_hashed_attributes = false;
-  EXPECT_FALSE(hashed->CheckInlineScriptHash(Text("go()"), 1, mask));
+  EXPECT_FALSE(hashed->CheckInlineScriptHash(FromUtf8("go()"), 1, mask));
   CspRuntimeSwitches().nonce_hiding_and_hashed_attributes = true;
   // A list without any script directive accepts every digest.
   ContentSecurityPolicy* images = WithPolicy("img-src 'none'");
-  EXPECT_TRUE(images->CheckInlineScriptHash(Text("go()"), 1, mask));
+  EXPECT_TRUE(images->CheckInlineScriptHash(FromUtf8("go()"), 1, mask));
 }
 
 // A plug-in document in a child frame needs its parent's leave for the plug-in type too.
@@ -240,10 +237,10 @@ TEST_F(ContentSecurityPolicyTest, PluginDocumentsAlsoAskTheirParentsPolicy) {
   InProcessFrame* child = NewFrame("https", "a.example", parent);
   ASSERT_EQ(child->document()->ParentDocument(), parent->document());
   ContentSecurityPolicy::For(*parent->document())
-      ->AddPoliciesFromHeaderValue(Text("plugin-types application/x-a"), kCspEnforce,
+      ->AddPoliciesFromHeaderValue(FromUtf8("plugin-types application/x-a"), kCspEnforce,
                                    kCspResponseHeader);
   ContentSecurityPolicy::For(*child->document())
-      ->AddPoliciesFromHeaderValue(Text("plugin-types application/x-a application/x-b"),
+      ->AddPoliciesFromHeaderValue(FromUtf8("plugin-types application/x-a application/x-b"),
                                    kCspEnforce, kCspResponseHeader);
   struct Case {
     const char* type;
@@ -256,7 +253,7 @@ TEST_F(ContentSecurityPolicyTest, PluginDocumentsAlsoAskTheirParentsPolicy) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ContentSecurityPolicy::CheckPluginTypeForDocument(
-                  *child->document(), Text(c.type), Text(c.type),
+                  *child->document(), FromUtf8(c.type), FromUtf8(c.type),
                   runtime_base::ParsedUrl("https://a.example/p"), c.plugin_document),
               c.allowed)
         << c.type << " / " << c.plugin_document;
@@ -325,7 +322,7 @@ TEST_F(ContentSecurityPolicyTest, OnlyEnforcedListsRequireIntegrityWhenCheckedSi
   for (const Case& c : cases) {
     ContentSecurityPolicy* policy = ContentSecurityPolicy::Create();
     policy->BindToDocument(frame->document());
-    policy->AddPoliciesFromHeaderValue(Text("require-sri-for script style; report-uri /r"),
+    policy->AddPoliciesFromHeaderValue(FromUtf8("require-sri-for script style; report-uri /r"),
                                        c.disposition, kCspResponseHeader);
     EXPECT_EQ(
         policy->CheckRequestWithoutIntegrity(c.kind, runtime_base::ParsedUrl("https://a.example/x"),
@@ -339,7 +336,7 @@ TEST_F(ContentSecurityPolicyTest, TwoListsOneRefusingReportOnceAndRefuse) {
   InProcessFrame* frame = Load("");
   ContentSecurityPolicy* policy = PolicyOf(frame);
   policy->AddPoliciesFromHeaderValue(
-      Text("img-src *; report-uri /a, img-src 'none'; report-uri /b"), kCspEnforce,
+      FromUtf8("img-src *; report-uri /a, img-src 'none'; report-uri /b"), kCspEnforce,
       kCspResponseHeader);
   EXPECT_FALSE(policy->CheckImageFromSource(runtime_base::ParsedUrl("https://b.example/i.png"),
                                             kNotRedirected, kReportViolations));
@@ -379,7 +376,7 @@ TEST_F(ContentSecurityPolicyTest, ViolationRecordsAndTheirReportBodies) {
   Document* document = frame->document();
   CspViolationRecord inline_record;
   BuildViolationRecord(&inline_record, document, kCspScriptSrc, runtime_base::ParsedUrl(),
-                       Text("script-src 'self'"), kNotRedirected, kCspEnforce, kInlineViolation,
+                       FromUtf8("script-src 'self'"), kNotRedirected, kCspEnforce, kInlineViolation,
                        "https://a.example/page.js", 3, 7,
                        "   0123456789012345678901234567890123456789abc   ");
   EXPECT_EQ(RefStringToUtf8(inline_record.sample), "0123456789012345678901234567890123456789");
@@ -396,8 +393,8 @@ TEST_F(ContentSecurityPolicyTest, ViolationRecordsAndTheirReportBodies) {
   // Line 0: no source file, and no numbers in the report.
   CspViolationRecord eval_record;
   BuildViolationRecord(&eval_record, document, kCspScriptSrc, runtime_base::ParsedUrl(),
-                       Text("script-src 'self'"), kNotRedirected, kCspReportOnly, kEvalViolation,
-                       "https://a.example/", 0, 0, "");
+                       FromUtf8("script-src 'self'"), kNotRedirected, kCspReportOnly,
+                       kEvalViolation, "https://a.example/", 0, 0, "");
   EXPECT_TRUE(eval_record.source_file.IsNull());
   EXPECT_TRUE(eval_record.has_line_number);
   EXPECT_EQ(eval_record.line_number, 0);
@@ -409,9 +406,10 @@ TEST_F(ContentSecurityPolicyTest, ViolationRecordsAndTheirReportBodies) {
 
   // A refusal of framing names the framed document both ways.
   CspViolationRecord framing;
-  BuildViolationRecord(
-      &framing, document, kCspFrameAncestors, runtime_base::ParsedUrl("https://c.example/framed#x"),
-      Text("frame-ancestors 'none'"), kFollowedRedirect, kCspEnforce, kUrlViolation, "", 0, 0, "");
+  BuildViolationRecord(&framing, document, kCspFrameAncestors,
+                       runtime_base::ParsedUrl("https://c.example/framed#x"),
+                       FromUtf8("frame-ancestors 'none'"), kFollowedRedirect, kCspEnforce,
+                       kUrlViolation, "", 0, 0, "");
   EXPECT_EQ(RefStringToUtf8(framing.document_uri), "https://c.example/framed");
   EXPECT_EQ(RefStringToUtf8(framing.blocked_uri), "https://c.example/framed");
 }
@@ -425,15 +423,15 @@ TEST_F(ContentSecurityPolicyTest, DifferentReportsAreSentEvenWhenTheirHashesColl
     CspViolationRecord record;
     BuildViolationRecord(&record, document, kCspImgSrc,
                          runtime_base::ParsedUrl("https://a.example/" + std::to_string(n)),
-                         Text("img-src 'none'"), kNotRedirected, kCspEnforce, kUrlViolation, "", 0,
-                         0, "");
+                         FromUtf8("img-src 'none'"), kNotRedirected, kCspEnforce, kUrlViolation, "",
+                         0, 0, "");
     return record;
   };
   std::map<uint32_t, int> seen;
   int first = -1;
   int second = -1;
   for (int n = 0; n < 200000 && first < 0; ++n) {
-    std::u16string units = CspWidenText(Text(ViolationReportBody(record_for(n))));
+    std::u16string units = CspWidenText(FromUtf8(ViolationReportBody(record_for(n))));
     uint32_t hash = HashUtf16Text(units.data(), static_cast<uint32_t>(units.size()));
     auto [found, inserted] = seen.emplace(hash, n);
     if (!inserted) first = found->second, second = n;
@@ -522,7 +520,7 @@ TEST_F(ContentSecurityPolicyTest, AReportOnlyEvalRefusalRunsTheStringAndReportsI
 TEST_F(ContentSecurityPolicyTest, ScriptRequestsAskTheConnectDirective) {
   InProcessFrame* frame = Load("");
   ContentSecurityPolicy* policy = PolicyOf(frame);
-  policy->AddPoliciesFromHeaderValue(Text("connect-src 'self'; img-src 'none'"), kCspEnforce,
+  policy->AddPoliciesFromHeaderValue(FromUtf8("connect-src 'self'; img-src 'none'"), kCspEnforce,
                                      kCspResponseHeader);
   DocumentPolicies& policies = frame->document()->policy();
   EXPECT_TRUE(policies.CheckConnectToSource("https://a.example/data"));

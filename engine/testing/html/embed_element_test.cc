@@ -15,18 +15,13 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/frame/page/object_element.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/html/elements/html_element_classes.h"
 #include "engine/testing/rendered_frame_fixture.h"
 #include "runtime_base/style/computed_style.h"
 
 namespace engine {
 namespace {
-
-RefString Text(const char* text) {
-  RefString out;
-  MakeRefStringFromUtf8(&out, text, std::char_traits<char>::length(text));
-  return out;
-}
 
 class EmbedElementTest : public RenderedFrameTest {
  protected:
@@ -57,7 +52,7 @@ TEST_F(EmbedElementTest, TheServiceTypeIsLowerCaseBeforeTheFirstSemicolon) {
   EmbedElement* embed = NewEmbed(Host());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    embed->SetAttribute(AttributeName("type"), Text(c.value));
+    embed->SetAttribute(AttributeName("type"), FromUtf8(c.value));
     EXPECT_EQ(embed->service_type(), c.type);
   }
 }
@@ -79,7 +74,7 @@ TEST_F(EmbedElementTest, OnlyTheHidingWordsMakeWidthAndHeightZero) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hidden);
     auto* style = MutablePropertySet::Create(kStandardParserMode);
-    embed->ApplyPresentationAttributeStyle(AttributeName("hidden"), Text(c.hidden), style);
+    embed->ApplyPresentationAttributeStyle(AttributeName("hidden"), FromUtf8(c.hidden), style);
     EXPECT_EQ(RefStringToUtf8(style->AsText()), c.style);
   }
 }
@@ -90,7 +85,7 @@ TEST_F(EmbedElementTest, ABoxNeedsASourceOrATypeAndAnObjectThatShowsItsFallback)
   view_->RunFullLifecycle();
   EXPECT_FALSE(bare->NeedsBox(nullptr));
   EXPECT_EQ(bare->GetLayoutNode(), nullptr);
-  bare->SetAttribute(AttributeName("src"), Text("movie.bin"));
+  bare->SetAttribute(AttributeName("src"), FromUtf8("movie.bin"));
   EXPECT_TRUE(bare->NeedsBox(nullptr));
 
   // Inside an object element: the object's own content wins unless it shows its fallback.
@@ -109,11 +104,11 @@ TEST_F(EmbedElementTest, ABoxNeedsASourceOrATypeAndAnObjectThatShowsItsFallback)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.class_id == nullptr ? "none" : c.class_id);
     ObjectElement* object = ObjectElement::Create(*frame_->document(), false);
-    if (c.class_id != nullptr) object->SetAttribute(AttributeName("classid"), Text(c.class_id));
+    if (c.class_id != nullptr) object->SetAttribute(AttributeName("classid"), FromUtf8(c.class_id));
     BindingErrorState errors;
     Host()->AppendChild(object, &errors);
     EmbedElement* inner = NewEmbed(object);
-    inner->SetAttribute(AttributeName("type"), Text("application/x-thing"));
+    inner->SetAttribute(AttributeName("type"), FromUtf8("application/x-thing"));
     if (c.uses_fallback) object->RenderFallbackContent();
     ASSERT_EQ(object->UseFallbackContent(), c.uses_fallback);
     EXPECT_EQ(inner->NeedsBox(nullptr), c.needs_box);
@@ -122,10 +117,11 @@ TEST_F(EmbedElementTest, ABoxNeedsASourceOrATypeAndAnObjectThatShowsItsFallback)
 
 TEST_F(EmbedElementTest, DisplayNoneAndContentsGiveNoBox) {
   EmbedElement* embed = NewEmbed(Host());
-  embed->SetAttribute(AttributeName("src"), Text("movie.bin"));
+  embed->SetAttribute(AttributeName("src"), FromUtf8("movie.bin"));
   for (const char* display : {"none", "contents"}) {
     SCOPED_TRACE(display);
-    embed->SetAttribute(AttributeName("style"), Text((std::string("display: ") + display).c_str()));
+    embed->SetAttribute(AttributeName("style"),
+                        FromUtf8((std::string("display: ") + display).c_str()));
     view_->RunFullLifecycle();
     EXPECT_FALSE(embed->NeedsBox(embed->ComputedStyleForQuery()));
     EXPECT_EQ(embed->GetLayoutNode(), nullptr);
@@ -141,13 +137,13 @@ TEST_F(EmbedElementTest, TheParamNameAndItsUrlValue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ParamElement* param = ParamElement::Create(*frame_->document());
-    param->SetAttribute(AttributeName("name"), Text(c.name));
+    param->SetAttribute(AttributeName("name"), FromUtf8(c.name));
     EXPECT_EQ(RefStringToUtf8(param->Name()), c.name);
     EXPECT_EQ(IsUrlParameterName(param->Name()), c.url);
   }
   // Without a name: the empty text in an HTML document.
   ParamElement* unnamed = ParamElement::Create(*frame_->document());
-  unnamed->SetAttribute(AttributeName("id"), Text("p"));
+  unnamed->SetAttribute(AttributeName("id"), FromUtf8("p"));
   EXPECT_TRUE(unnamed->Name().IsEmpty());
   EXPECT_FALSE(unnamed->Name().IsNull());
 }

@@ -10,15 +10,12 @@
 #include <vector>
 
 #include "engine/frame/in_process_frame.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/inspector/page_inspection_session.h"
 #include "engine/testing/rendered_frame_fixture.h"
 
 namespace engine {
 namespace {
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 class EventListenerSessionTest : public RenderedFrameTest {
  protected:

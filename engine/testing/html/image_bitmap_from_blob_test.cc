@@ -14,6 +14,7 @@
 #include "engine/frame/test/frame_test_fixture.h"
 #include "engine/heap/gc_root_handle.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/html/fileapi/blob.h"
 #include "engine/html/imagebitmap/blob_bitmap_loader.h"
 #include "engine/html/imagebitmap/image_bitmap.h"
@@ -31,12 +32,6 @@ std::vector<uint8_t> PngOf(int32_t width, int32_t height, uint32_t argb) {
   std::vector<uint8_t> png;
   EXPECT_TRUE(gfx2d::EncodePng(bitmap, &png));
   return png;
-}
-
-RefString Text(const char* text) {
-  RefString out;
-  MakeRefString(&out, text);
-  return out;
 }
 
 class ImageBitmapFromBlobTest : public FrameTest {
@@ -147,7 +142,7 @@ TEST_F(ImageBitmapFromBlobTest, StraightAlphaDecodesAreMarkedSoAndReadTheSameCol
   // Half-transparent red: straight 0x80FF0000, premultiplied 0x80800000.
   const std::vector<uint8_t> png = PngOf(1, 1, 0x80FF0000);
   ImageBitmapOptions straight;
-  straight.premultiply_alpha = Text("none");
+  straight.premultiply_alpha = Str("none");
   BindingErrorState errors;
   PromiseHandle kept = Create(png, std::nullopt, straight, &errors);
   PromiseHandle premultiplied = Create(png, std::nullopt, {}, &errors);

@@ -58,7 +58,7 @@ std::pair<int32_t, int64_t> Samples(const char* name) {
   return {samples->TotalCount(), samples->sum()};
 }
 
-RefString Str(const char* text) { return InternedString(text).string(); }
+RefString Interned(const char* text) { return InternedString(text).string(); }
 
 class StandaloneDocumentsTest : public RenderedFrameTest {
  protected:
@@ -98,13 +98,13 @@ TEST_F(StandaloneDocumentsTest, TheFactoryChoosesTheStandaloneClassesByType) {
     return MediaTypeSupport(RefStringToUtf8(type), std::string()) != 0;
   };
   const DocumentInit init = DocumentInit::Create("https://a.example/x", nullptr);
-  GcRootHandle<Document> media(CreateDocumentForType(Str("video/webm"), init, support, false));
+  GcRootHandle<Document> media(CreateDocumentForType(Interned("video/webm"), init, support, false));
   EXPECT_NE(dynamic_cast<StandaloneMediaDocument*>(media.Get()), nullptr);
-  GcRootHandle<Document> audio(CreateDocumentForType(Str("audio/mpeg"), init, support, false));
+  GcRootHandle<Document> audio(CreateDocumentForType(Interned("audio/mpeg"), init, support, false));
   EXPECT_NE(dynamic_cast<StandaloneMediaDocument*>(audio.Get()), nullptr);
-  GcRootHandle<Document> text(CreateDocumentForType(Str("text/plain"), init, support, false));
+  GcRootHandle<Document> text(CreateDocumentForType(Interned("text/plain"), init, support, false));
   EXPECT_NE(dynamic_cast<PlainTextDocument*>(text.Get()), nullptr);
-  GcRootHandle<Document> html(CreateDocumentForType(Str("text/html"), init, support, false));
+  GcRootHandle<Document> html(CreateDocumentForType(Interned("text/html"), init, support, false));
   EXPECT_EQ(dynamic_cast<PlainTextDocument*>(html.Get()), nullptr);
   EXPECT_EQ(dynamic_cast<StandaloneMediaDocument*>(html.Get()), nullptr);
   // Both classes are HTML documents, in quirks mode for good.

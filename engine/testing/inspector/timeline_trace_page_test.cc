@@ -18,6 +18,7 @@
 #include "engine/frame/frame_view.h"
 #include "engine/frame/in_process_frame.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/inspector/page_inspection_session.h"
 #include "engine/inspector/timeline_trace_hooks.h"
 #include "engine/inspector/trace_event_args.h"
@@ -26,10 +27,6 @@
 
 namespace engine {
 namespace {
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 std::vector<std::string> Lines(const std::string& all) {
   std::vector<std::string> lines;

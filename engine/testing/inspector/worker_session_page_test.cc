@@ -12,16 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/heap/test/test_strings.h"
 #include "engine/inspector/page_inspection_session.h"
 #include "engine/testing/script_fetch_answers.h"
 #include "runtime_base/url/security_origin.h"
 
 namespace engine {
 namespace {
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 class WorkerSessionPageTest : public WorkerFrameTest {
  protected:

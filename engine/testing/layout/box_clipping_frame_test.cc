@@ -11,6 +11,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/layout/box_layout_node.h"
+#include "engine/testing/rect_text.h"
 #include "engine/testing/rendered_frame_fixture.h"
 
 namespace engine {
@@ -18,13 +19,6 @@ namespace {
 
 using runtime_base::Length;
 using runtime_base::SubpixelPoint;
-
-std::string Text(const SubpixelRect& rect) {
-  std::ostringstream out;
-  out << rect.x().ToFloat() << "," << rect.y().ToFloat() << " " << rect.width().ToFloat() << "x"
-      << rect.height().ToFloat();
-  return out.str();
-}
 
 class BoxClippingFrameTest : public RenderedFrameTest {
  protected:
@@ -73,7 +67,7 @@ TEST_F(BoxClippingFrameTest, TheClipRectangleMovesTheSidesThatAreNotAuto) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clip);
     SetClip(abs, c.sides);
-    EXPECT_EQ(Text(abs->ClipRect(SubpixelPoint::FromInt(3, 4))), c.clip);
+    EXPECT_EQ(RectText(abs->ClipRect(SubpixelPoint::FromInt(3, 4))), c.clip);
   }
   SetClip(abs, nullptr);
 }
@@ -87,7 +81,8 @@ TEST_F(BoxClippingFrameTest, ContentsAreClippedByTheOverflowClipAndAnAbsoluteBox
       "<div id=static style='width:100px; height:80px'></div>");
   const float kSides[4] = {10, 60, 50, 20};  // top, right, bottom, left
   // The overflow clip area is the padding box wherever the box is placed.
-  EXPECT_EQ(Text(Box("clipping")->OverflowClipArea(SubpixelPoint::FromInt(3, 4), 0)), "8,9 100x80");
+  EXPECT_EQ(RectText(Box("clipping")->OverflowClipArea(SubpixelPoint::FromInt(3, 4), 0)),
+            "8,9 100x80");
   struct Case {
     const char* id;
     bool with_clip;
@@ -107,7 +102,7 @@ TEST_F(BoxClippingFrameTest, ContentsAreClippedByTheOverflowClipAndAnAbsoluteBox
     BoxLayoutNode* box = Box(c.id);
     ASSERT_NE(box, nullptr);
     SetClip(box, c.with_clip ? kSides : nullptr);
-    EXPECT_EQ(Text(box->ClippingRect()), c.clipping);
+    EXPECT_EQ(RectText(box->ClippingRect()), c.clipping);
     SetClip(box, nullptr);
   }
   // The infinite rectangle reaches as far on either side of the origin.
@@ -276,8 +271,8 @@ TEST_F(BoxClippingFrameTest, ABoxListsItsPaddingContentOutlineAndVisualRectangle
       "</div>");
   BoxLayoutNode* box = Box("box");
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(Text(box->PaddingBoxRect()), "2,2 58x26");
-  EXPECT_EQ(Text(box->ContentBoxRect()), "6,5 50x20");
+  EXPECT_EQ(RectText(box->PaddingBoxRect()), "2,2 58x26");
+  EXPECT_EQ(RectText(box->ContentBoxRect()), "6,5 50x20");
   const gfx2d::FloatRect bounds = box->LocalBoundingBox();
   EXPECT_EQ(bounds.x, 0);
   EXPECT_EQ(bounds.width, 62);
@@ -287,10 +282,10 @@ TEST_F(BoxClippingFrameTest, ABoxListsItsPaddingContentOutlineAndVisualRectangle
   Box("empty")->CollectOutlineRects(&rects, SubpixelPoint(), true);
   Box("empty")->CollectOutlineRects(&rects, SubpixelPoint());
   ASSERT_EQ(rects.size(), 2u);
-  EXPECT_EQ(Text(rects[0]), "5,6 62x30");
-  EXPECT_EQ(Text(rects[1]), "0,0 10x0");
+  EXPECT_EQ(RectText(rects[0]), "5,6 62x30");
+  EXPECT_EQ(RectText(rects[1]), "0,0 10x0");
   // The shadow reaches 10px to the right of the border box.
-  EXPECT_EQ(Text(box->OwnVisualRect()), "0,0 72x30");
+  EXPECT_EQ(RectText(box->OwnVisualRect()), "0,0 72x30");
   EXPECT_TRUE(Box("hidden")->OwnVisualRect().IsEmpty());
   const gfx2d::IntRect content = box->ContentBoxInDocument();
   EXPECT_EQ(content.x, 11 + 6);
@@ -307,7 +302,7 @@ TEST_F(BoxClippingFrameTest, ABoxListsItsPaddingContentOutlineAndVisualRectangle
   BoxLayoutNode* scroller = Box("scroller");
   EXPECT_EQ(scroller->ScrollbarWidthForPolicy(0), 15);
   EXPECT_EQ(scroller->ScrollbarHeightForPolicy(1), 15);
-  EXPECT_EQ(Text(scroller->OverflowClipArea(SubpixelPoint(), 0)), "1,1 45x25");
+  EXPECT_EQ(RectText(scroller->OverflowClipArea(SubpixelPoint(), 0)), "1,1 45x25");
   EXPECT_TRUE(scroller->ShouldClipOverflow());
   EXPECT_FALSE(box->ShouldClipOverflow());
   EXPECT_FALSE(

@@ -66,7 +66,7 @@ std::string BuildFolder() {
   return exe.substr(0, exe.rfind('/'));
 }
 
-bool WritePng(const gfx2d::Bitmap& bitmap, const std::string& path) {
+bool WritePaintPng(const gfx2d::Bitmap& bitmap, const std::string& path) {
   std::vector<uint8_t> bytes;
   if (!gfx2d::EncodePng(bitmap, &bytes)) return false;
   std::ofstream file(path, std::ios::binary);
@@ -76,10 +76,10 @@ bool WritePng(const gfx2d::Bitmap& bitmap, const std::string& path) {
 }
 
 // Compares `actual` with tests/engine/paint/NAME.png.
-void ExpectMatchesGolden(const std::string& name, const gfx2d::Bitmap& actual) {
+void ExpectPaintMatchesGolden(const std::string& name, const gfx2d::Bitmap& actual) {
   const std::string path = SourceRoot() + "tests/engine/paint/" + name + ".png";
   if (std::getenv("KILN_REBASELINE") != nullptr) {
-    ASSERT_TRUE(WritePng(actual, path)) << path;
+    ASSERT_TRUE(WritePaintPng(actual, path)) << path;
     return;
   }
   std::ifstream file(path, std::ios::binary);
@@ -101,7 +101,7 @@ void ExpectMatchesGolden(const std::string& name, const gfx2d::Bitmap& actual) {
   if (differing != 0) {
     const std::string folder = BuildFolder() + "/paint-actual";
     (void)system(("mkdir -p '" + folder + "'").c_str());
-    WritePng(actual, folder + "/" + name + ".png");
+    WritePaintPng(actual, folder + "/" + name + ".png");
     ADD_FAILURE() << name << ": " << (differing < 0 ? "the size differs" : "pixels differ: ")
                   << (differing < 0 ? "" : std::to_string(differing)) << "; drawn into " << folder
                   << "/" << name << ".png";
@@ -158,18 +158,18 @@ class BoxPaintGoldenTest : public RenderedFrameTest {
     view_->RunFullLifecycle();
     base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
     ASSERT_NE(list, nullptr);
-    ExpectMatchesGolden(name, Raster(*list, width, height));
+    ExpectPaintMatchesGolden(name, Raster(*list, width, height));
   }
 };
 
-constexpr char kPage[] =
+constexpr char kPaintPage[] =
     "<!doctype html><style>body{margin:4px;font-size:10px;color:#223344}</style>";
 
 TEST_F(BoxPaintGoldenTest, ALineBreakElementSplitsTheLine) {
-  ExpectPage(
-      "two_lines_split_by_br",
-      std::string(kPage) + "<div id=d style='background:#eef'>first <br>  second<br><br>x</div>",
-      120, 60);
+  ExpectPage("two_lines_split_by_br",
+             std::string(kPaintPage) +
+                 "<div id=d style='background:#eef'>first <br>  second<br><br>x</div>",
+             120, 60);
   // The break ends its line: four lines (one of them empty), each as tall as the text.
   Element* block = frame_->document()->GetElementById(InternedString("d"));
   ASSERT_NE(block, nullptr);
@@ -184,7 +184,7 @@ TEST_F(BoxPaintGoldenTest, TemplateContentsAreNotDrawnButClonesOfThemAre) {
   // The template is given a box of its own: it stays empty, its contents being inert; the two
   // clones the script inserts draw below it.
   ExpectPage("template_contents_and_clones",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<style>template{display:block;height:14px;border:2px solid #888}"
                  "p{margin:2px;height:10px;width:40px;background:#c33}</style><body>"
                  "<template id=t><p></p><p style='background:#3c3'></p></template>"
@@ -198,7 +198,7 @@ TEST_F(BoxPaintGoldenTest, TemplateContentsAreNotDrawnButClonesOfThemAre) {
 // Flex and grid containers, each drawn as the layout placed its items.
 TEST_F(BoxPaintGoldenTest, FlexAndGridContainersPlaceTheirItems) {
   const std::string items =
-      std::string(kPage) +
+      std::string(kPaintPage) +
       "<style>.i{background:#c33;border:1px solid #622}.j{background:#3a6}"
       ".k{background:#36c}.card{background:#fff;border:2px solid #889;height:24px}</style>";
   struct Case {
@@ -245,7 +245,7 @@ TEST_F(BoxPaintGoldenTest, FlexAndGridContainersPlaceTheirItems) {
 }
 
 TEST_F(BoxPaintGoldenTest, EachBorderStyleDrawsItsOwnLines) {
-  std::string html = kPage;
+  std::string html = kPaintPage;
   html +=
       "<style>div{display:block;height:14px;margin:4px;border:6px #3060c0;"
       "background:#f0f0f0}</style>";
@@ -265,7 +265,7 @@ TEST_F(BoxPaintGoldenTest, EachBorderStyleDrawsItsOwnLines) {
 // which is centred on it; the third's legend is centred along the top.
 TEST_F(BoxPaintGoldenTest, AFieldSetsBorderIsBrokenBehindItsLegend) {
   ExpectPage("field_set_legends",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<style>fieldset{margin:4px 0;border:2px solid #335;padding:4px 6px;"
                  "background:#eef;width:100px}legend{padding:0 2px;background:#fd8}"
                  "p{margin:0;height:10px;background:#c33}</style>"
@@ -280,7 +280,7 @@ TEST_F(BoxPaintGoldenTest, AClipPathShowsTheBoxAndWhatItHoldsOnlyInsideItsShape)
   // A circle, an inset with rounded corners in the content box, and a triangle holding a
   // positioned child and text: each box, its children and its lines show inside the shape only.
   ExpectPage("clip_path_shapes",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<style>div.s{width:60px;height:60px;margin:4px;background:#3060c0;"
                  "float:left}</style>"
                  "<div class=s style='clip-path:circle(30px)'>"
@@ -296,7 +296,7 @@ TEST_F(BoxPaintGoldenTest, AClipPathShowsTheBoxAndWhatItHoldsOnlyInsideItsShape)
 
 TEST_F(BoxPaintGoldenTest, GeneratedContentDrawsBeforeAndAfterTheParagraph) {
   ExpectPage("generated_content_around_paragraphs",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<style>p{margin:2px 0} p::before{content:'> '} "
                  "p.note::after{content:' (' attr(title) ')';color:#c03030}</style>"
                  "<p>one</p><p class=note title=x>two</p>",
@@ -309,7 +309,7 @@ TEST_F(BoxPaintGoldenTest, GeneratedContentDrawsBeforeAndAfterTheParagraph) {
 // replaces its children, at the same size.
 TEST_F(BoxPaintGoldenTest, AGradientInGeneratedContentDrawsAsABoxOfTheDefaultSize) {
   ExpectPage("generated_content_gradients",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<style>p{margin:2px 0;zoom:0.2;font-size:50px}"
                  "p::before{content:'a' linear-gradient(to right,#f00,#00f) 'b'}"
                  "p.r::after{content:radial-gradient(#fff,#0a0);padding:0 20px}"
@@ -324,7 +324,7 @@ TEST_F(BoxPaintGoldenTest, AGradientInGeneratedContentDrawsAsABoxOfTheDefaultSiz
 // keep the paragraph's own style.
 TEST_F(BoxPaintGoldenTest, TheFirstLineAndTheFirstLetterPaintInTheirOwnStyles) {
   ExpectPage("first_line_and_first_letter",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<style>p{margin:2px 0;width:100px} p::first-line{font-size:20px;color:#c03030;"
                  "background:#ffe080} p::first-letter{color:#3060c0}"
                  " p span{color:#208020}</style>"
@@ -335,7 +335,7 @@ TEST_F(BoxPaintGoldenTest, TheFirstLineAndTheFirstLetterPaintInTheirOwnStyles) {
 // An outer block's ::first-line style paints the first line of its first paragraph, up to the
 // line break; a script's edit of the rule's colour repaints that line in the new colour.
 TEST_F(BoxPaintGoldenTest, AnOuterFirstLinePaintsTheFirstParagraphsFirstLineAndFollowsEdits) {
-  const std::string page = std::string(kPage) +
+  const std::string page = std::string(kPaintPage) +
                            "<style>div{width:100px} p{margin:0}"
                            " div::first-line{font-size:20px;color:#c03030}</style>"
                            "<div><p>ab cd<br>ef</p><p>gh</p></div>";
@@ -347,7 +347,7 @@ TEST_F(BoxPaintGoldenTest, AnOuterFirstLinePaintsTheFirstParagraphsFirstLineAndF
   view_->RunFullLifecycle();
   base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
   ASSERT_NE(list, nullptr);
-  ExpectMatchesGolden("first_line_of_a_nested_block_edited", Raster(*list, 120, 50));
+  ExpectPaintMatchesGolden("first_line_of_a_nested_block_edited", Raster(*list, 120, 50));
 }
 
 // Painting the shown page again into a fresh bitmap of `width` x `height`.
@@ -392,12 +392,12 @@ TEST_F(BoxPaintGoldenTest, TextPaintedAgainAfterAnEditDrawsWhatAFreshPageDraws) 
   constexpr int32_t kWidth = 80, kHeight = 40;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    ShowPage(std::string(kPage) + "<div id=d>ab cd</div>");
+    ShowPage(std::string(kPaintPage) + "<div id=d>ab cd</div>");
     view_->Resize({kWidth, kHeight});
     RepaintView(*view_, frame_->document(), kWidth, kHeight);
     Run(std::string("const d = document.getElementById('d'); ") + c.script);
     const gfx2d::Bitmap repainted = RepaintView(*view_, frame_->document(), kWidth, kHeight);
-    ShowPage(std::string(kPage) + c.edited);
+    ShowPage(std::string(kPaintPage) + c.edited);
     view_->Resize({kWidth, kHeight});
     const gfx2d::Bitmap fresh = RepaintView(*view_, frame_->document(), kWidth, kHeight);
     EXPECT_EQ(DifferingPixels(repainted, fresh), 0);
@@ -519,7 +519,7 @@ TEST_F(BoxPaintGoldenTest, BackgroundImagesArePlacedSizedAndRepeatedPerLayer) {
   view_->RunFullLifecycle();
   base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
   ASSERT_NE(list, nullptr);
-  ExpectMatchesGolden("background_image_layers", Raster(*list, 128, 72));
+  ExpectPaintMatchesGolden("background_image_layers", Raster(*list, 128, 72));
 }
 
 // One 4 x 4 image (a red top-left quarter, a blue bottom-right one, yellow elsewhere) named by
@@ -553,7 +553,7 @@ TEST_F(BoxPaintGoldenTest, ContentImagesDrawAsReplacedBoxes) {
   view_->RunFullLifecycle();
   base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
   ASSERT_NE(list, nullptr);
-  ExpectMatchesGolden("content_images", Raster(*list, 40, 44));
+  ExpectPaintMatchesGolden("content_images", Raster(*list, 40, 44));
 }
 
 // A 6 x 6 image cut by slices of 2 into nine 2 x 2 parts (red corners, edges striped green and
@@ -612,7 +612,7 @@ TEST_F(BoxPaintGoldenTest, BorderImagesDrawNinePartsInPlaceOfTheBorders) {
   const gfx2d::Bitmap painted = Raster(*list, 44, 216);
   // The first box's top-left corner is the image's, in place of the border's grey.
   EXPECT_EQ(painted.GetColor(7, 7), 0xFFFF0000u);
-  ExpectMatchesGolden("border_image_nine_parts", painted);
+  ExpectPaintMatchesGolden("border_image_nine_parts", painted);
 }
 
 // Border images with sizes out of all proportion paint in bounded time and leave the page's
@@ -676,7 +676,7 @@ TEST_F(BoxPaintGoldenTest, VisitedLinksPaintTheirColoursWithoutTellingScripts) {
 
 TEST_F(BoxPaintGoldenTest, LinksAreUnderlinedAndDecorationsReachNestedText) {
   ExpectPage("text_decorations",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<style>a{color:#0000ee;text-decoration:underline}</style>"
                  "<div style='line-height:16px'><a href='x'>a link</a> plain</div>"
                  "<div style='line-height:16px;text-decoration:overline;"
@@ -690,7 +690,7 @@ TEST_F(BoxPaintGoldenTest, PositionedBoxesPaintAfterInFlowContentByZIndex) {
   // with a negative z-index, paints under the in-flow box it overlaps; an in-flow box's text
   // stays under a positioned box.
   ExpectPage("positioned_z_order",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<div style='position:relative;z-index:2;height:20px;width:60px;"
                  "background:#c03030;margin-bottom:-10px'></div>"
                  "<div style='height:20px;width:80px;background:#3030c0;margin-bottom:-10px'>"
@@ -707,7 +707,7 @@ TEST_F(BoxPaintGoldenTest, AModalDialogPaintsOverEveryBoxCentredInTheView) {
   // small blue box that clips its overflow and paints under the page (z-index -1). Shown
   // modally, the dialog leaves both: it is centred in the view, drawn whole (its border and
   // padding from the default style sheet), over the red box.
-  ShowPage(std::string(kPage) +
+  ShowPage(std::string(kPaintPage) +
            "<div style='position:absolute; z-index:50; left:0; top:0; width:100px; height:60px;"
            " background:#c03030'>text</div>"
            "<div style='position:relative; z-index:-1; overflow:hidden; width:20px; height:20px;"
@@ -722,7 +722,7 @@ TEST_F(BoxPaintGoldenTest, FloatsAbsoluteBoxesAndClippedChildren) {
   // from its relatively positioned container; a child taller and wider than its overflow:hidden
   // parent shows only inside the parent's padding box.
   ExpectPage("float_absolute_clip",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<div style='position:relative;width:110px;background:#eee'>"
                  "<div style='float:left;width:30px;height:25px;margin-right:5px;"
                  "background:#3070c0'></div>aa bb cc dd ee ff gg hh"
@@ -739,7 +739,7 @@ TEST_F(BoxPaintGoldenTest, TextFlowsAroundTheCircleOfAShapedFloat) {
   // line: further in at the top and bottom, over the box's corners; beside the right float's
   // triangle they grow shorter as they go down. The lines' text paints over the floats.
   ExpectPage("float_shape_circle",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<div style='width:150px;background:#eee'>"
                  "<div style='float:left;width:50px;height:50px;background:#3070c0;"
                  "shape-outside:circle(50%);shape-margin:2px'></div>"
@@ -754,7 +754,7 @@ TEST_F(BoxPaintGoldenTest, AnAbsoluteBoxsClipRectangleClipsItAndWhatItHolds) {
   // and its positioned child cut with it; the second clips only its left and bottom; the
   // relatively positioned third ignores its clip.
   ExpectPage("css_clip_rectangle",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<div style='position:absolute;left:4px;top:4px;width:60px;height:50px;"
                  "background:#3070c0;border:2px solid #202020;clip:rect(10px, 50px, 40px, 0)'>"
                  "xxxxxxxx<div style='position:absolute;left:40px;top:20px;width:30px;"
@@ -772,7 +772,7 @@ TEST_F(BoxPaintGoldenTest, InlineBoxesOutlinesAndHiddenBoxes) {
   // spans (the start border on its first line, the end one on its last); a hidden box draws
   // nothing of its own while its visible child does; outlines go outside the border box.
   ExpectPage("inline_boxes_outlines_hidden",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<div style='width:90px;line-height:20px'>a <span style='background:#fc0;"
                  "padding:3px 2px;border:2px solid #840'>spans two lines</span> b</div>"
                  "<div style='visibility:hidden;background:#f00;height:30px;border:2px solid'>"
@@ -790,7 +790,7 @@ TEST_F(BoxPaintGoldenTest, InlineBoxEdgesTakeRoomOnTheLine) {
   // its first piece and its end ones on its last; from right to left the start edge is the
   // right one.
   ExpectPage("inline_box_edges",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<p style='margin:0 0 4px'>ab <a style='padding:0 20px;border-left:3px solid "
                  "#840;background:#fc0'>link</a> cd</p>"
                  "<p style='margin:0 0 4px'>ab <span style='margin-left:-8px;"
@@ -810,7 +810,7 @@ TEST_F(BoxPaintGoldenTest, InlineBoxesPaintEachPartTheLinesGiveThem) {
   // text bidi reordering splits around a right-to-left neighbour paints two parts, its left
   // border on the left one and its right border on the right one, and nothing between them.
   ExpectPage("inline_box_parts",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<div><span style='padding:0 10px;border:2px solid #840;background:#fc0'>"
                  "</span></div>"
                  "<div style='height:6px;background:#ccc;margin-bottom:4px'></div>"
@@ -829,7 +829,7 @@ TEST_F(BoxPaintGoldenTest, RelativelyPositionedInlineBoxesPaintMoved) {
   // and the block below stay where the flow put them. In the second block an inline block inside
   // a relatively positioned box moves with the box's text.
   ExpectPage("relative_inline_boxes",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<div style='width:120px;background:#eee'>aa <span style='background:#fc0;"
                  "border:2px solid #840'>bb</span> <span style='position:relative;top:8px;"
                  "left:6px;background:#fc0;border:2px solid #840'>cc</span> dd</div>"
@@ -844,7 +844,7 @@ TEST_F(BoxPaintGoldenTest, AnInlineBlockSitsOnTheLineBetweenTwoWords) {
   // The box's last line sits on the line's baseline; a box without lines sits on it with its
   // bottom margin edge; a button between words shows its box and text, as wide as its text.
   ExpectPage("inline_block_between_words",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<div>before <span id=b style='display:inline-block;width:40px;padding:2px;"
                  "border:2px solid #840;background:#fc0'>in</span> after</div>"
                  "<div>go <span style='display:inline-block;width:12px;height:24px;"
@@ -874,7 +874,7 @@ TEST_F(BoxPaintGoldenTest, GradientBackgroundsFillTheirBoxes) {
   // dashed border show the next tiles); the first layer lies over the second; the colour lies
   // under both.
   ExpectPage("gradient_backgrounds",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<style>div{height:30px;width:100px;margin:4px}</style>"
                  "<div style='background-image:linear-gradient(to right, #f00, #00f)'></div>"
                  "<div style='background-image:linear-gradient(45deg, #ff0 25%, #0a0 75%);"
@@ -894,7 +894,7 @@ TEST_F(BoxPaintGoldenTest, LayersArePlacedInTheirOriginBoxAndDrawnWithinTheirCli
   // their size and repeat, one a quarter of the area repeated, one 50% wide along x only.
   ExpectPage(
       "background_origin_and_clip",
-      std::string(kPage) +
+      std::string(kPaintPage) +
           "<style>div{width:40px;height:20px;margin:4px;padding:6px;display:inline-block;"
           "border:6px solid rgba(0,0,0,.25);vertical-align:top}"
           ".t{background:#fc0 linear-gradient(#00f,#00f) no-repeat;background-size:10px 10px}"
@@ -920,7 +920,7 @@ TEST_F(BoxPaintGoldenTest, GradientLayersArePlacedSizedAndRepeatedAsTheirListsSa
   // colour is clipped to the first (the content box), not to the later border box.
   ExpectPage(
       "gradient_layer_lists",
-      std::string(kPage) +
+      std::string(kPaintPage) +
           "<style>div{width:40px;height:24px;margin:2px;padding:2px;display:inline-block;"
           "border:2px solid #555;vertical-align:top;background-color:#ccc}"
           "</style>"
@@ -952,7 +952,7 @@ TEST_F(BoxPaintGoldenTest, LayersBlendAndMaskLayersCompositeByTheirOperators) {
   // shows where the mask covers it.
   const char* const blends[] = {"normal", "multiply", "screen", "difference"};
   const char* const composites[] = {"source-over", "xor", "source-in", "destination-out"};
-  std::string html = std::string(kPage) +
+  std::string html = std::string(kPaintPage) +
                      "<style>div{width:30px;height:30px;margin:4px;display:inline-block}"
                      ".s{width:auto;height:auto;margin:0;display:block;"
                      "background:linear-gradient(#fff 30%,#888 30%,#888 70%,#fff 70%)}"
@@ -1000,7 +1000,7 @@ TEST_F(BoxPaintGoldenTest, BackgroundsClippedToTheTextShowThroughItsGlyphsAlone)
   // text alone.
   ExpectPage(
       "background_clip_text",
-      std::string(kPage) +
+      std::string(kPaintPage) +
           "<style>.t{width:110px;margin:4px;line-height:12px;color:transparent;"
           "background:linear-gradient(to right,#f00,#00f);background-clip:text}</style>"
           "<div class=t style='height:64px'>ab <span style='color:rgba(0,0,0,.3)'>cd</span> "
@@ -1036,7 +1036,7 @@ TEST_F(BoxPaintGoldenTest, FixedBackgroundsStayInTheViewAndLocalOnesMoveWithTheC
   view_->RunFullLifecycle();
   base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
   ASSERT_NE(list, nullptr);
-  ExpectMatchesGolden("background_attachment_unscrolled", Raster(*list, 180, 100));
+  ExpectPaintMatchesGolden("background_attachment_unscrolled", Raster(*list, 180, 100));
   // The page scrolls by 30, each box's contents by 15.
   EXPECT_EQ(Run("scrollTo(0, 30); const boxes = document.querySelectorAll('.s');"
                 "for (let i = 0; i < boxes.length; ++i) boxes[i].scrollTop = 15;"
@@ -1045,7 +1045,7 @@ TEST_F(BoxPaintGoldenTest, FixedBackgroundsStayInTheViewAndLocalOnesMoveWithTheC
   view_->RunFullLifecycle();
   list = PaintViewDocument(*view_);
   ASSERT_NE(list, nullptr);
-  ExpectMatchesGolden("background_attachment_scrolled", Raster(*list, 180, 100));
+  ExpectPaintMatchesGolden("background_attachment_scrolled", Raster(*list, 180, 100));
 }
 
 // The page's background goes to the canvas, its layers placed against the root element's box:
@@ -1063,7 +1063,7 @@ TEST_F(BoxPaintGoldenTest, ThePageBackgroundCoversTheCanvasAndAFixedOneStaysInTh
     view_->RunFullLifecycle();
     base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
     ASSERT_NE(list, nullptr);
-    ExpectMatchesGolden(std::string("canvas_background_") + attachment, Raster(*list, 40, 40));
+    ExpectPaintMatchesGolden(std::string("canvas_background_") + attachment, Raster(*list, 40, 40));
   }
 }
 
@@ -1089,7 +1089,7 @@ TEST_F(BoxPaintGoldenTest, TheRootsBackgroundClipLeavesTheCanvasWhole) {
 TEST_F(BoxPaintGoldenTest, InlineBoxesBrokenAcrossLinesPaintAsOneBoxSlicedAtTheBreaks) {
   ExpectPage(
       "inline_box_slices",
-      std::string(kPage) +
+      std::string(kPaintPage) +
           "<style>div{width:70px;margin:4px;line-height:26px} span{padding:4px;"
           "border:3px solid rgba(0,0,0,.3)}</style>"
           "<div>a <span style='background:#fc0;background-clip:content-box'>bb cc dd</span></div>"
@@ -1109,7 +1109,7 @@ TEST_F(BoxPaintGoldenTest, InlineBoxesBrokenAcrossLinesPaintAsOneBoxSlicedAtTheB
 TEST_F(BoxPaintGoldenTest, InlineBoxesThatCloneTheirDecorationsPaintEachPieceWhole) {
   ExpectPage(
       "inline_box_clones",
-      std::string(kPage) +
+      std::string(kPaintPage) +
           "<style>div{width:70px;margin:4px;line-height:26px} span{padding:4px;"
           "border:3px solid rgba(0,0,0,.3);box-decoration-break:clone}</style>"
           "<div>a <span style='background:#fc0;background-clip:content-box'>bb cc dd</span></div>"
@@ -1128,7 +1128,7 @@ TEST_F(BoxPaintGoldenTest, InlineBoxesThatCloneTheirDecorationsPaintEachPieceWho
 // through its pieces as its background does; a cloned span's covers each piece anew.
 TEST_F(BoxPaintGoldenTest, InlineBoxesWithMasksShowTheirLinesOnlyWhereTheMaskCovers) {
   ExpectPage("inline_box_masks",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<style>div{width:70px;margin:4px;line-height:16px} span{padding:2px 4px} "
                  "span.m{background:#fc0;"
                  "-webkit-mask-image:linear-gradient(to right,#000,transparent)}"
@@ -1183,7 +1183,7 @@ TEST_F(BoxPaintGoldenTest, MaskLayerPropertiesApplyToTheMaskLayers) {
 TEST_F(BoxPaintGoldenTest, MasksShowWhatABoxPaintsOnlyWhereTheirImagesCoverIt) {
   ExpectPage(
       "mask_layers_and_box_images",
-      std::string(kPage) +
+      std::string(kPaintPage) +
           "<style>body{background:#ddd} .m{width:60px;height:20px;margin:4px;padding:3px;"
           "background:#fc0;border:3px solid #00f;color:#080;position:relative}"
           " .c{position:absolute;left:40px;top:2px;width:20px;height:10px;background:#f00}"
@@ -1296,7 +1296,7 @@ TEST_F(BoxPaintGoldenTest, CrossFadesOfTwoImagesDrawAsLayersAndBorderImages) {
   list = PaintViewDocument(*view_);
   ASSERT_NE(list, nullptr);
   painted = Raster(*list, 16, 52);
-  ExpectMatchesGolden("cross_fade_images", painted);
+  ExpectPaintMatchesGolden("cross_fade_images", painted);
   const struct {
     const char* what;
     int32_t x, y;
@@ -1384,7 +1384,7 @@ TEST_F(BoxPaintGoldenTest, EachCharacterIsDrawnByAFaceThatHasIt) {
   // The test font has Latin letters only: the CJK characters and the emoji fall back, through
   // the style's families, to the system's faces that have them.
   ExpectPage("latin_cjk_emoji",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<div id=t style='font-size:20px'>Kiln \xE6\xBC\xA2\xE5\xAD\x97 "
                  "\xF0\x9F\x98\x80 ok</div>",
              280, 40);
@@ -1418,7 +1418,7 @@ TEST_F(BoxPaintGoldenTest, EachCharacterIsDrawnByAFaceThatHasIt) {
 // mark, and none over the spaces between the words.
 TEST_F(BoxPaintGoldenTest, EmphasisMarksStandOverOrUnderEachCharacter) {
   ExpectPage("text_emphasis_marks",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<style>div{font-size:16px;line-height:36px;margin:0 4px}</style>"
                  "<div style='-webkit-text-emphasis:filled dot #c00'>ab cd</div>"
                  "<div style='-webkit-text-emphasis-style:open circle'>ab</div>"
@@ -1434,7 +1434,7 @@ TEST_F(BoxPaintGoldenTest, EmphasisMarksStandOverOrUnderEachCharacter) {
 // under it, in both vertical modes; a fill alone marks with sesame there.
 TEST_F(BoxPaintGoldenTest, EmphasisMarksOnVerticalLinesStandRightOrLeftOfTheText) {
   ExpectPage("text_emphasis_vertical",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<style>div{font-size:16px;line-height:36px;width:36px;height:90px;margin:0 4px;"
                  "float:left;background:#f4f4f4}</style>"
                  "<div style='writing-mode:vertical-rl;-webkit-text-emphasis:filled dot #c00'>"
@@ -1490,7 +1490,7 @@ TEST_F(BoxPaintGoldenTest, EmphasisMarksSkipPunctuation) {
     std::string markup;
     for (char16_t unit : text) markup += "&#" + std::to_string(unit) + ";";
     SCOPED_TRACE(markup);
-    ShowPage(std::string(kPage) +
+    ShowPage(std::string(kPaintPage) +
              "<style>div{font-size:16px;line-height:40px;margin:0 4px;"
              "-webkit-text-emphasis:filled circle #f00}</style><div>" +
              markup + "</div>");
@@ -1621,7 +1621,7 @@ TEST_F(BoxPaintGoldenTest, NestedReflectionsPaintInBoundedTime) {
 // whole.
 TEST_F(BoxPaintGoldenTest, InlineBoxesWithClipPathsShowTheirLinesOnlyInsideTheShape) {
   ExpectPage("inline_box_clip_paths",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<style>div{width:70px;margin:4px;line-height:16px} span{padding:2px 4px;"
                  "background:#fc0;clip-path:ellipse(50% 50%)}</style>"
                  "<div>a <span>bbb <b style='background:#c03030'>cc</b></span> d</div>"
@@ -1635,7 +1635,7 @@ TEST_F(BoxPaintGoldenTest, InlineBoxesWithClipPathsShowTheirLinesOnlyInsideTheSh
 // through each piece, as a border image is; what the span paints shows only where it covers.
 TEST_F(BoxPaintGoldenTest, InlineBoxesWithMaskBoxImagesShowTheirLinesWhereTheImageCovers) {
   ExpectPage("inline_box_mask_box_images",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<style>div{width:70px;margin:4px;line-height:16px} span{padding:2px 4px;"
                  "background:#3060c0;border:2px solid #c00;"
                  "-webkit-mask-box-image:linear-gradient(to right,transparent,#000) 30%}</style>"
@@ -1652,7 +1652,7 @@ TEST_F(BoxPaintGoldenTest, CrossFadesAndPaintedImagesInGeneratedContentDrawAsBox
   ScopedFramePainter painter;
   ImagesByUrlFetcher fetcher;
   const ScopedImageFetcher installed(&fetcher);
-  ShowPage(std::string(kPage) +
+  ShowPage(std::string(kPaintPage) +
            "<style>p{margin:2px 0;line-height:12px}"
            "p.f::before{content:'a' -webkit-cross-fade(url(r.png),url(b.png),25%) 'b'}"
            "p.p::after{content:paint(frame);zoom:0.1}</style>"
@@ -1667,7 +1667,7 @@ TEST_F(BoxPaintGoldenTest, CrossFadesAndPaintedImagesInGeneratedContentDrawAsBox
   view_->RunFullLifecycle();
   base::RefPtr<gfx2d::DisplayList> list = PaintViewDocument(*view_);
   ASSERT_NE(list, nullptr);
-  ExpectMatchesGolden("generated_content_fades_and_paints", Raster(*list, 80, 60));
+  ExpectPaintMatchesGolden("generated_content_fades_and_paints", Raster(*list, 80, 60));
 }
 
 // Viewport units in a gradient of generated content are hundredths of the view: a stop at 10vw
@@ -1746,7 +1746,7 @@ TEST(BoxPaintImageGoldenTest, ADecodedImageIsScaledIntoTheContentBox) {
   auto list = base::MakeRefCounted<gfx2d::DisplayList>();
   runtime_base::PaintLayoutTree(&root, {}, {0, 0, 100, 50}, list.get());
   list->Finalize();
-  ExpectMatchesGolden("image_scaled_into_content_box", Raster(*list, 100, 50));
+  ExpectPaintMatchesGolden("image_scaled_into_content_box", Raster(*list, 100, 50));
   root.ChildListRemove(&image);
 }
 
@@ -1762,7 +1762,7 @@ TEST_F(BoxPaintGoldenTest, TheBodysLegacyColoursAndMarginsPaintThePage) {
 }
 
 TEST_F(BoxPaintGoldenTest, AMenuListDrawsTheOptionAScriptChose) {
-  ShowPage(std::string(kPage) +
+  ShowPage(std::string(kPaintPage) +
            "<select id=s><option value=a>xx<option value=b>xxxx<option value=c>x</select> "
            "<select size=2><option>xxx<option>xx<option>x</select>");
   EXPECT_EQ(Run("s.value = 'b'; [s.selectedIndex, s.selectedOptions[0].value].join()"), "1,b");
@@ -1772,7 +1772,7 @@ TEST_F(BoxPaintGoldenTest, AMenuListDrawsTheOptionAScriptChose) {
 // A page far taller than the processor's caches plays in bands of rows by itself, with the
 // pixels of playing it whole: backgrounds, borders, margins, padding and text in every box.
 TEST_F(BoxPaintGoldenTest, ATallPagePlaysInBandsWithThePixelsOfPlayingWhole) {
-  std::string html = std::string(kPage) +
+  std::string html = std::string(kPaintPage) +
                      "<style>div { background-color: #dde4f0; color: #202020 }"
                      " .b { border: 2px solid #3366cc } .m { margin: 4px 10px; background-color:"
                      " #f0e0d0 } .p { padding: 3px }</style>";
@@ -1808,7 +1808,7 @@ TEST_F(BoxPaintGoldenTest, ATallPagePlaysInBandsWithThePixelsOfPlayingWhole) {
 // background; a row's background shows under its cells' gaps only inside the row.
 TEST_F(BoxPaintGoldenTest, ATableSpacesItsCellsApart) {
   ExpectPage("table_border_spacing",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<style>table{border:2px solid #335;border-spacing:6px 4px;background:#dde}"
                  "td{width:20px;height:12px;background:#c63;padding:0}"
                  "tr.m{background:#6a6}td.w{width:36px;background:#36c}</style>"
@@ -1823,7 +1823,7 @@ TEST_F(BoxPaintGoldenTest, ATableSpacesItsCellsApart) {
 // cells hidden by empty-cells draw nothing.
 TEST_F(BoxPaintGoldenTest, CaptionsAndFixedLayoutTables) {
   ExpectPage("table_captions_and_fixed_layout",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<style>table{border-spacing:2px;background:#ccd;margin-bottom:4px}"
                  "td{background:#eb5;height:10px;padding:0}"
                  "caption{background:#7ad;height:8px}</style>"
@@ -1847,7 +1847,7 @@ TEST_F(BoxPaintGoldenTest, CaptionsAndFixedLayoutTables) {
 TEST_F(BoxPaintGoldenTest, ACollapsedTableDrawsEachResolvedBorderOnce) {
   ExpectPage(
       "table_collapsed_borders",
-      std::string(kPage) +
+      std::string(kPaintPage) +
           "<style>table{border-collapse:collapse;border:2px solid #335;background:#dde}"
           "td{width:20px;height:12px;padding:0;border:1px solid #888;background:#eb5}"
           "caption{background:#7ad;height:8px}</style>"
@@ -1862,7 +1862,7 @@ TEST_F(BoxPaintGoldenTest, ACollapsedTableDrawsEachResolvedBorderOnce) {
 // In the separated model rows, row groups and columns draw no borders of their own, whatever
 // their style says; their backgrounds still show.
 TEST_F(BoxPaintGoldenTest, TablePartsOtherThanCellsDrawNoBordersWhenSeparated) {
-  ShowPage(std::string(kPage) +
+  ShowPage(std::string(kPaintPage) +
            "<style>.b{border:3px solid #ff0000}</style>"
            "<table style='border-spacing:0'><colgroup class=b><col class=b></colgroup>"
            "<tbody class=b><tr class=b style='background:#00ff00'>"
@@ -1890,7 +1890,7 @@ TEST_F(BoxPaintGoldenTest, TablePartsOtherThanCellsDrawNoBordersWhenSeparated) {
 // the thin grey ones around it.
 TEST_F(BoxPaintGoldenTest, VerticalTablesTurnTheirGrids) {
   ExpectPage("table_vertical_writing_mode",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<style>div{writing-mode:vertical-lr}table{margin-right:6px;"
                  "background:#dde;border:2px solid #335}"
                  "td{width:12px;height:20px;padding:0;background:#eb5}"
@@ -1909,7 +1909,7 @@ TEST_F(BoxPaintGoldenTest, VerticalTablesTurnTheirGrids) {
 // vertical-lr starts at the left.
 TEST_F(BoxPaintGoldenTest, VerticalFlowsStandTheirLinesAcrossTheBlockAxis) {
   ExpectPage("vertical_flow_lines",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<style>.v{width:110px;height:90px;position:relative;background:#eee;"
                  "margin-bottom:4px}p{margin:0 0 0 6px;background:#cde}"
                  ".f{float:left;width:24px;height:30px;background:#fc6}"
@@ -1927,7 +1927,7 @@ TEST_F(BoxPaintGoldenTest, VerticalFlowsStandTheirLinesAcrossTheBlockAxis) {
 // from the left in vertical-lr (below).
 TEST_F(BoxPaintGoldenTest, VerticalFlowColumnsStandOneBelowTheOther) {
   ExpectPage("vertical_flow_columns",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<style>.c{height:50px;column-count:2;column-gap:10px;margin-bottom:6px;"
                  "column-rule:2px dashed #c33;background:#eee}"
                  "p{margin:0;background:#cde}</style>"
@@ -1943,7 +1943,7 @@ TEST_F(BoxPaintGoldenTest, VerticalFlowColumnsStandOneBelowTheOther) {
 // both beside the room its first layout leaves for a scrollbar: narrower, the second float
 // goes below the first, the page then needs the scrollbar, and it stays.)
 TEST_F(BoxPaintGoldenTest, FloatsOfVerticalColumnsArePaintedSideBySide) {
-  ShowPage(std::string(kPage) +
+  ShowPage(std::string(kPaintPage) +
            "<style>body{margin:0}.c{float:left;writing-mode:vertical-rl;height:110px;"
            "width:30px;margin-right:10px;column-count:2;column-gap:10px;background:#0000ff}"
            "p{margin:0;color:#ff0000}</style>"
@@ -1983,7 +1983,7 @@ TEST_F(BoxPaintGoldenTest, FloatsOfVerticalColumnsArePaintedSideBySide) {
 // vertical-lr from the left; the second line follows across the block.
 TEST_F(BoxPaintGoldenTest, InlineBoxesStandOnVerticalLines) {
   ExpectPage("vertical_flow_inline_boxes",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<style>.v{width:60px;height:80px;background:#eee;margin-bottom:4px}"
                  ".i{display:inline-block;background:#fc6;color:#36c}"
                  "canvas{background:#c33}</style>"
@@ -1998,7 +1998,7 @@ TEST_F(BoxPaintGoldenTest, InlineBoxesStandOnVerticalLines) {
 // side, each as tall as the row, and a middle-aligned one centres its content.
 TEST_F(BoxPaintGoldenTest, TableCellSpansShareOneRow) {
   ExpectPage("table_cell_display_spans",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<style>span.c{display:table-cell;padding:2px;background:#9c6}"
                  "span.t{display:table-cell;height:30px;background:#69c;vertical-align:middle}"
                  "</style><div>"
@@ -2010,7 +2010,7 @@ TEST_F(BoxPaintGoldenTest, TableCellSpansShareOneRow) {
 // in decimals and roman numerals, each beside the first line of its item.
 TEST_F(BoxPaintGoldenTest, ListItemsShowTheirMarkers) {
   ExpectPage("list_discs_and_numbers",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<style>ul,ol{margin:2px 0;padding-left:40px}li{color:#345}</style>"
                  "<ul><li>aa<li>bb</ul>"
                  "<ol start=3><li>cc<li style='color:#c33'>dd</ol>"
@@ -2021,7 +2021,7 @@ TEST_F(BoxPaintGoldenTest, ListItemsShowTheirMarkers) {
 // An inside marker starts its item's line; a right-to-left list hangs its markers on the right.
 TEST_F(BoxPaintGoldenTest, InsideAndRightToLeftMarkers) {
   ExpectPage("list_inside_and_rtl_markers",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<style>ul,ol{margin:2px 0;width:80px;background:#eee}</style>"
                  "<ul style='list-style-position:inside;padding-left:10px'><li>in<li>side</ul>"
                  "<ol dir=rtl style='padding:0 30px 0 0'><li>aa<li>bb</ol>",
@@ -2033,7 +2033,7 @@ TEST_F(BoxPaintGoldenTest, InsideAndRightToLeftMarkers) {
 // shows it rotated and larger, scrolled down (its bar turned and scaled with it).
 TEST_F(BoxPaintGoldenTest, ScrollingFlexGridCellAndTransformedBoxesDrawTheirBars) {
   const std::string html =
-      std::string(kPage) +
+      std::string(kPaintPage) +
       "<style>.s{width:60px;height:60px;overflow:auto;background:#eee;border:1px solid #889}"
       ".tall{height:180px;width:30px;flex:none;background:linear-gradient(#c33,#36c)}"
       ".wide{width:200px;height:20px;background:linear-gradient(to right,#3a6,#cc3)}"
@@ -2060,7 +2060,7 @@ TEST_F(BoxPaintGoldenTest, ScrollingFlexGridCellAndTransformedBoxesDrawTheirBars
 // details shows nothing past its heading.
 TEST_F(BoxPaintGoldenTest, DisclosureTrianglesShowTheDetailsState) {
   ExpectPage("details_disclosure_triangles",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<style>details{margin:4px 0;font-size:20px}summary{color:#a22}</style>"
                  "<details><summary>ab</summary>hidden</details>"
                  "<details open><summary style='color:#22a'>cd</summary>"
@@ -2072,7 +2072,7 @@ TEST_F(BoxPaintGoldenTest, DisclosureTrianglesShowTheDetailsState) {
 // summaries and its own generated content say; the triangle turns down once it is open.
 TEST_F(BoxPaintGoldenTest, ADetailsWithoutASummaryShowsTheDefaultLabel) {
   ExpectPage("details_default_label",
-             std::string(kPage) +
+             std::string(kPaintPage) +
                  "<style>details{margin:4px 0;font-size:12px;color:#a22}"
                  "summary,div{display:none}details::before{content:none}</style>"
                  "<details>hidden</details><details open style='color:#22a'>shown</details>",

@@ -9,6 +9,7 @@
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/element.h"
 #include "engine/layout/box_layout_node.h"
+#include "engine/testing/rect_text.h"
 #include "engine/testing/rendered_frame_fixture.h"
 #include "runtime_base/layout/geometry_mapping.h"
 
@@ -17,14 +18,9 @@ namespace {
 
 using runtime_base::SubpixelPoint;
 
-std::string Text(const SubpixelRect& rect) {
-  std::ostringstream out;
-  out << rect.x().ToFloat() << "," << rect.y().ToFloat() << " " << rect.width().ToFloat() << "x"
-      << rect.height().ToFloat();
-  return out.str();
-}
+using engine::RectText;
 
-std::string Text(SubpixelPoint point) {
+std::string RectText(SubpixelPoint point) {
   std::ostringstream out;
   out << point.x().ToFloat() << "," << point.y().ToFloat();
   return out.str();
@@ -52,7 +48,7 @@ class BoxVisualMappingFrameTest : public RenderedFrameTest {
     BoxLayoutNode* box = Box(id);
     SubpixelRect rect{{}, box->FrameRect().size};
     const bool visible = box->VisualRectInAncestor(ancestor, &rect, flags);
-    return (visible ? "" : "hidden ") + Text(rect);
+    return (visible ? "" : "hidden ") + RectText(rect);
   }
 };
 
@@ -105,8 +101,8 @@ TEST_F(BoxVisualMappingFrameTest, AnOutOfFlowBoxSkipsTheClipsOfBoxesBelowItsCont
   EXPECT_EQ(Visual("flow"), "0,0 20x20");
   // Mapped to a box between it and its container, the box stops there unclipped.
   EXPECT_EQ(Visual("abs", Box("clip")), "50,60 30x40");
-  EXPECT_EQ(Text(Box("abs")->OffsetFromAncestor(Box("rel"))), "50,60");
-  EXPECT_EQ(Text(Box("abs")->OffsetFromContainer(*Box("rel"))), "50,60");
+  EXPECT_EQ(RectText(Box("abs")->OffsetFromAncestor(Box("rel"))), "50,60");
+  EXPECT_EQ(RectText(Box("abs")->OffsetFromContainer(*Box("rel"))), "50,60");
 }
 
 TEST_F(BoxVisualMappingFrameTest, TransformsAndFiltersOnTheWay) {
@@ -123,7 +119,7 @@ TEST_F(BoxVisualMappingFrameTest, TransformsAndFiltersOnTheWay) {
   BoxLayoutNode* abs = Box("abs");
   SubpixelRect rect{{}, abs->FrameRect().size};
   ASSERT_TRUE(abs->VisualRectInAncestor(Box("pos"), &rect, 0));
-  EXPECT_EQ(Text(rect), "0,0 10x10");
+  EXPECT_EQ(RectText(rect), "0,0 10x10");
   // ...but the filter itself spreads what it covers.
   SubpixelRect own{{}, Box("f")->FrameRect().size};
   Box("f")->InflateForFilter(&own);
@@ -141,16 +137,16 @@ TEST_F(BoxVisualMappingFrameTest, MappingToAndFromAnAncestorAreInverse) {
   runtime_base::GeometryMappingState up;
   inner->MapToAncestor(outer, &up, 0);
   // Before the outer box scrolls: its padding, the inner margin.
-  EXPECT_EQ(Text(up.offset()), "14,3");
+  EXPECT_EQ(RectText(up.offset()), "14,3");
   runtime_base::GeometryMappingState down;
   inner->MapFromAncestor(outer, &down, 0);
-  EXPECT_EQ(Text(down.offset()), "-14,-3");
+  EXPECT_EQ(RectText(down.offset()), "-14,-3");
   runtime_base::GeometryMappingState to_document;
   inner->MapToAncestor(nullptr, &to_document, 0);
-  EXPECT_EQ(Text(to_document.offset()), "21,-10");
+  EXPECT_EQ(RectText(to_document.offset()), "21,-10");
   runtime_base::GeometryMappingState self;
   inner->MapFromAncestor(inner, &self, 0);
-  EXPECT_EQ(Text(self.offset()), "0,0");
+  EXPECT_EQ(RectText(self.offset()), "0,0");
 }
 
 TEST_F(BoxVisualMappingFrameTest, FlippedBlocksMirrorPointsAndChildren) {
@@ -162,12 +158,12 @@ TEST_F(BoxVisualMappingFrameTest, FlippedBlocksMirrorPointsAndChildren) {
   // 100 px wide (border-box sizing). The child's location is kept as flipped blocks lay it
   // out, its block offset (the 4 px of padding on the right) as x; physically it lies at
   // 100 - 30 - 4 from the left.
-  EXPECT_EQ(Text(rl->FlipPointForWritingMode(SubpixelPoint::FromInt(10, 7))), "90,7");
-  EXPECT_EQ(Text(Box("c")->FrameRect().location), "4,0");
-  EXPECT_EQ(Text(rl->FlipChildPointForWritingMode(*Box("c"))), "66,0");
+  EXPECT_EQ(RectText(rl->FlipPointForWritingMode(SubpixelPoint::FromInt(10, 7))), "90,7");
+  EXPECT_EQ(RectText(Box("c")->FrameRect().location), "4,0");
+  EXPECT_EQ(RectText(rl->FlipChildPointForWritingMode(*Box("c"))), "66,0");
   BoxLayoutNode* tb = Box("tb");
-  EXPECT_EQ(Text(tb->FlipPointForWritingMode(SubpixelPoint::FromInt(10, 7))), "10,7");
-  EXPECT_EQ(Text(tb->FlipChildPointForWritingMode(*Box("d"))), "0,0");
+  EXPECT_EQ(RectText(tb->FlipPointForWritingMode(SubpixelPoint::FromInt(10, 7))), "10,7");
+  EXPECT_EQ(RectText(tb->FlipChildPointForWritingMode(*Box("d"))), "0,0");
   EXPECT_EQ(Box("c")->LocationBox(), rl);
 }
 

@@ -18,17 +18,12 @@
 #include "engine/dom/nodes/element.h"
 #include "engine/frame/settings/page_settings.h"
 #include "engine/heap/ref_string_utf8.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/testing/rendered_frame_fixture.h"
 #include "runtime_base/style/computed_style.h"
 
 namespace engine {
 namespace {
-
-RefString Text(const std::string& text) {
-  RefString made;
-  MakeRefStringFromUtf8(&made, text.data(), text.size());
-  return made;
-}
 
 class RestrictedDeclarationsTest : public RenderedFrameTest {
  protected:
@@ -44,7 +39,7 @@ class RestrictedDeclarationsTest : public RenderedFrameTest {
     Element* element = document.GetElementById(InternedString("a"));
     StyleResolutionEngine* engine = document.style_engine()->EnsureStyleResolutionEngine();
     MutablePropertySet* set = MutablePropertySet::Create(0);
-    (void)set->ParseDeclarationList(Text("color: rgb(1, 2, 3); padding-left: 3px"), nullptr);
+    (void)set->ParseDeclarationList(FromUtf8("color: rgb(1, 2, 3); padding-left: 3px"), nullptr);
     MatchedDeclarationList list;
     list.Append(set, kLinkMatchAll, allowed_kind);
     list.SetUncacheable();
@@ -87,7 +82,7 @@ TEST_F(RestrictedDeclarationsTest, EachKindAppliesItsOwnPropertiesAndTheSettings
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     settings.ResetToDefaults();
-    if (c.setter != nullptr) (settings.*c.setter)(Text(c.setting));
+    if (c.setter != nullptr) (settings.*c.setter)(FromUtf8(c.setting));
     EXPECT_EQ(SettingsOverrideRestrictedStyles(frame_->document()), c.overridden);
     EXPECT_EQ(Resolve(c.kind, kPropertyColor), c.color);
     EXPECT_EQ(Resolve(c.kind, kPropertyPaddingLeft), c.padding);

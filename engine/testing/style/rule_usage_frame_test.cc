@@ -16,15 +16,12 @@
 #include "engine/css/style_engine_state.h"
 #include "engine/css/test/file_style_sheet_fetcher.h"
 #include "engine/dom/nodes/document.h"
+#include "engine/heap/test/test_strings.h"
 #include "engine/inspector/page_inspection_session.h"
 #include "engine/testing/rendered_frame_fixture.h"
 
 namespace engine {
 namespace {
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 class RuleUsageFrameTest : public RenderedFrameTest {
  protected:
