@@ -47,9 +47,14 @@ TEST(OsThreadTest, UsageExample) {
   EXPECT_STREQ(GetThreadNameRegistry()->GetName(body.id), ThreadNameRegistry::kDefaultName);
 }
 
+// The body of the last detached thread the tests started: nobody can wait for a detached thread
+// to end, so its body lives on, held here so that it is not taken for a leak when the program
+// ends.
+RecordingBody* volatile g_detached_body = nullptr;
+
 TEST(OsThreadTest, DetachedThreadRunsWithoutAHandle) {
-  // Nobody can wait for a detached thread to end, so its body lives on.
   auto* body = new RecordingBody;
+  g_detached_body = body;
   body->finish.Raise();
   ASSERT_TRUE(OsThread::StartDetached(0, body, kThreadPriorityNormal));
   body->running.WaitForever();
