@@ -66,9 +66,12 @@ if(KILN_SANITIZE)
   add_link_options(-no-pie)
   if(KILN_SANITIZE MATCHES "thread")
     # Every registered test runs with the suppressions of reports from the uninstrumented script
-    # engine library.
+    # engine library. The checker waits a second at the end of every process whose threads still
+    # run, to hear what they do after the main routine returned; a test process, and every page
+    # process it starts and waits for, paid that second (about a quarter of the suite's time).
+    # A twentieth of it is kept: the program's threads are idle or joined by then.
     set(KILN_TEST_ENVIRONMENT
-        "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan_suppressions.txt")
+        "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/tsan_suppressions.txt:atexit_sleep_ms=50")
   endif()
   if(KILN_SANITIZE MATCHES "address")
     # Every registered test runs with the suppressions of leaks inside the uninstrumented font
