@@ -13,9 +13,9 @@ namespace engine {
 
 inline constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// Whether `text` holds `part` anywhere.
-inline bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
+// Whether `text` holds `wanted` anywhere.
+inline bool Contains(const std::string& text, const std::string& wanted) {
+  return text.find(wanted) != std::string::npos;
 }
 
 // An engine string holding `text`.
