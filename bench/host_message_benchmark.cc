@@ -12,6 +12,16 @@
 // with --channel-echo-child), on a window-message loop thread that reads its own end; the plain
 // peer is a ping-pong over a socket pair with a child that echoes (--plain-echo-child).
 //
+// And against the same waits made with plain calls over a socket pair to a child ("same waits",
+// --same-waits-child): the asking thread takes its socket out of an I/O thread's epoll set
+// before it writes and puts it back after the answer, and waits for the answer in poll beside
+// two eventfds (a close signal and its own wake-up); the child waits in ppoll for its socket
+// beside an eventfd (as a page's thread waits for window messages and its channel together) and
+// reads and writes without waiting. These are the waits a channel's round trip makes, so the
+// ratio to it is what the channel's own work costs. (Sleeping in a blocking read instead of
+// poll is no cheaper: the socket's waiters are also woken when the peer takes the request and
+// the socket's room grows, a second wake-up per round trip that poll's wait for input filters out.)
+//
 // And the small round trip against the common way for two programs to talk: JSON over a pair of
 // pipes, each request and answer one line of text written with RapidJSON's writer and parsed
 // with its reader on the other side, between two threads and between two processes (the child
@@ -21,7 +31,9 @@
 //       --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 
 #include <benchmark/benchmark.h>
+#include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -30,6 +42,8 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -307,6 +321,141 @@ void BM_PlainSocketProcessPingPong(benchmark::State& state) {
 BENCHMARK(BM_ChannelProcessRoundTrip)->Arg(16)->Arg(64 * 1024)->Arg(1024 * 1024)->UseRealTime();
 BENCHMARK(BM_PlainSocketProcessPingPong)->Arg(16)->Arg(64 * 1024)->Arg(1024 * 1024)->UseRealTime();
 
+constexpr char kSameWaitsSwitch[] = "--same-waits-child=";
+
+// Over the non-blocking `socket`, writes the `size` bytes of `out` (when given; at once, as a
+// channel's sender does) and reads `size` bytes into `in`, waiting for what the socket allows in
+// poll (ppoll for the `child`) beside the `others` eventfds; false when the peer went or an
+// eventfd was raised.
+bool ExchangeWaiting(int socket, const char* out, char* in, size_t size, const int* others,
+                     int other_count, bool child) {
+  size_t written = out != nullptr ? 0 : size;
+  size_t read_so_far = 0;
+  while (written < size) {
+    const ssize_t put = send(socket, out + written, size - written, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (put < 0 && errno != EAGAIN) return false;
+    if (put <= 0) break;
+    written += static_cast<size_t>(put);
+  }
+  while (read_so_far < size || written < size) {
+    pollfd ready[3] = {{socket, static_cast<short>(POLLIN | (written < size ? POLLOUT : 0)), 0},
+                       {other_count > 0 ? others[0] : -1, POLLIN, 0},
+                       {other_count > 1 ? others[1] : -1, POLLIN, 0}};
+    const int polled = child ? ppoll(ready, 3, nullptr, nullptr) : poll(ready, 3, -1);
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled < 0 || ready[1].revents != 0 || ready[2].revents != 0) return false;
+    if ((ready[0].revents & POLLOUT) != 0) {
+      const ssize_t put =
+          send(socket, out + written, size - written, MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (put < 0 && errno != EAGAIN) return false;
+      if (put > 0) written += static_cast<size_t>(put);
+    }
+    if ((ready[0].revents & ~POLLOUT) != 0) {
+      const ssize_t got = recv(socket, in + read_so_far, size - read_so_far, MSG_DONTWAIT);
+      if (got == 0 || (got < 0 && errno != EAGAIN)) return false;
+      if (got > 0) read_so_far += static_cast<size_t>(got);
+    }
+  }
+  return true;
+}
+
+// The same-waits peer's child: answers messages of `size` bytes until the stream ends.
+int RunSameWaitsChild(int socket, size_t size) {
+  fcntl(socket, F_SETFL, fcntl(socket, F_GETFL) | O_NONBLOCK);
+  const int window_messages = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  std::string buffer(size, '\0');
+  while (ExchangeWaiting(socket, nullptr, buffer.data(), size, &window_messages, 1, true)) {
+    // The answer: written at once, waiting only when the socket is full.
+    size_t written = 0;
+    while (written < size) {
+      const ssize_t put =
+          send(socket, buffer.data() + written, size - written, MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (put < 0 && errno != EAGAIN) return 0;
+      if (put > 0) {
+        written += static_cast<size_t>(put);
+        continue;
+      }
+      pollfd room = {socket, POLLOUT, 0};
+      ppoll(&room, 1, nullptr, nullptr);
+    }
+  }
+  return 0;
+}
+
+void BM_SameWaitsProcessRoundTrip(benchmark::State& state) {
+  int ends[2];
+  if (!MakePair(ends)) {
+    state.SkipWithError("socketpair");
+    return;
+  }
+  const size_t size = static_cast<size_t>(state.range(0)) + 4;  // with a length word
+  const pid_t child =
+      StartChild(kSameWaitsSwitch + std::to_string(ends[1]) + "," + std::to_string(size));
+  close(ends[1]);
+  if (child == 0) {
+    close(ends[0]);
+    state.SkipWithError("the child did not start");
+    return;
+  }
+  const int socket = ends[0];
+  fcntl(socket, F_SETFL, fcntl(socket, F_GETFL) | O_NONBLOCK);
+  // The I/O thread: its epoll set holds the socket (never ready while it is watched here: the
+  // asker takes it out before each request and puts it back once the answer is read) and a stop
+  // signal.
+  const int epoll = epoll_create1(EPOLL_CLOEXEC);
+  const int stop = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  epoll_event watch{};
+  watch.events = EPOLLIN;
+  watch.data.fd = socket;
+  epoll_ctl(epoll, EPOLL_CTL_ADD, socket, &watch);
+  epoll_event stop_watch{};
+  stop_watch.events = EPOLLIN;
+  stop_watch.data.fd = stop;
+  epoll_ctl(epoll, EPOLL_CTL_ADD, stop, &stop_watch);
+  std::thread io([&] {
+    for (;;) {
+      epoll_event ready[4];
+      const int count = epoll_wait(epoll, ready, 4, -1);
+      for (int i = 0; i < count; ++i) {
+        if (ready[i].data.fd == stop) return;
+      }
+    }
+  });
+  const int waits[2] = {eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK),   // the close signal
+                        eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};  // the asker's own wake-up
+  std::string payload(size, 'p');
+  std::string answer(size, '\0');
+  const int64_t switches = ContextSwitches();
+  for (auto _ : state) {
+    epoll_event aside{};
+    aside.data.fd = socket;
+    epoll_ctl(epoll, EPOLL_CTL_MOD, socket, &aside);
+    const bool answered =
+        ExchangeWaiting(socket, payload.data(), answer.data(), size, waits, 2, false);
+    epoll_ctl(epoll, EPOLL_CTL_MOD, socket, &watch);
+    if (!answered) {
+      state.SkipWithError("no answer");
+      break;
+    }
+  }
+  CountSwitches(state, switches);
+  state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
+  shutdown(socket, SHUT_RDWR);
+  close(socket);
+  int status = 0;
+  waitpid(child, &status, 0);
+  const uint64_t one = 1;
+  ssize_t ignored = write(stop, &one, sizeof(one));
+  (void)ignored;
+  io.join();
+  close(epoll);
+  close(stop);
+  close(waits[0]);
+  close(waits[1]);
+}
+
+BENCHMARK(BM_SameWaitsProcessRoundTrip)->Arg(16)->Arg(64 * 1024)->Arg(1024 * 1024)->UseRealTime();
+
 // JSON over pipes: each request is one line of JSON text ({"id":…,"method":"echo","payload":…})
 // written on one pipe, parsed by the answering side, which writes its answer ({"id":…,
 // "result":…}) as one line on the other pipe, parsed by the asking side. Lines are read with as
@@ -485,6 +634,12 @@ int main(int argc, char** argv) {
     size_t size = 0;
     if (sscanf(argv[1] + strlen(kPlainEchoSwitch), "%d,%zu", &socket, &size) != 2) return 2;
     return RunPlainEchoChild(socket, size);
+  }
+  if (argc == 2 && strncmp(argv[1], kSameWaitsSwitch, strlen(kSameWaitsSwitch)) == 0) {
+    int socket = -1;
+    size_t size = 0;
+    if (sscanf(argv[1] + strlen(kSameWaitsSwitch), "%d,%zu", &socket, &size) != 2) return 2;
+    return RunSameWaitsChild(socket, size);
   }
   if (argc == 2 && strncmp(argv[1], kJsonEchoSwitch, strlen(kJsonEchoSwitch)) == 0) {
     int in = -1;

@@ -814,7 +814,9 @@ void Channel::ReadUntilAnswered(PendingReply* pending) {
     const nfds_t count = pending->wake >= 0 ? 3 : 2;
     // Note: the sender sleeps at once. Looking for the reply without sleeping would hold a
     // processor that the peer, or the reader that answers it, may be waiting for on a busy
-    // machine, and costs the round trip more than the wake-up it saves.
+    // machine, and costs the round trip more than the wake-up it saves. It sleeps in poll, not
+    // in a blocking read: a read's sleep is also ended when the peer takes the request and the
+    // socket's room grows, a second wake-up per round trip that poll's wait for input skips.
     const int polled = poll(ready, count, pending->wake >= 0 ? -1 : 10);
     if (polled < 0 && errno == EINTR) continue;
     // The channel closes (or the wait itself failed): the I/O thread settles the request.
