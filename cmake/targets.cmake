@@ -18,18 +18,13 @@
 option(KILN_UNITY_TESTS "Compile the test executables' units in per-folder unity groups" ON)
 set(KILN_UNITY_TEST_CHUNK 8 CACHE STRING "Test files of one folder per unity group")
 # Test files compiled alone even in unity builds: the headers they reach and those of a neighbour in
-# their group define the same names apart (the style engine's and the selectors' pseudo-element
-# numbers; the frame load kinds that engine/html/history.h repeats; the fake layout nodes of the dom
-# and the computed-style test support), so the two cannot share a unit. Paths from the repository
-# root.
+# their group define the same names apart (the fake layout nodes of the dom and the computed-style
+# test support), so the two cannot share a unit. Paths from the repository root.
 set(KILN_UNITY_TESTS_ALONE
     engine/css/resolver/keyword_appliers_test.cc
-    engine/css/test/pseudo_element_test.cc
-    engine/html/elements/style_recalculation_test.cc
     engine/inspector/content_load_barrier_test.cc
     engine/inspector/edited_text_store_test.cc
-    engine/testing/animation/style_animation_update_frame_test.cc
-    engine/testing/html/history_frame_test.cc)
+    engine/testing/animation/style_animation_update_frame_test.cc)
 
 set(KILN_LIBRARIES "" CACHE INTERNAL "")
 set(KILN_TEST_AREAS "" CACHE INTERNAL "")

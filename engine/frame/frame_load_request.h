@@ -16,16 +16,14 @@
 
 #include <string>
 
+#include "engine/html/frame_load_types.h"
+
 namespace engine {
 
 // The request modes a navigation's request carries.
 inline constexpr int32_t kNavigateRequestMode = 4;
 inline constexpr int32_t kIncludeCredentialsMode = 2;
 inline constexpr int32_t kManualRedirectMode = 2;
-
-// Load types: a standard load, and one that replaces the current history entry.
-inline constexpr int32_t kFrameLoadStandard = 0;
-inline constexpr int32_t kFrameLoadReplaceCurrentItem = 1;
 
 struct FrameLoadRequest {
   std::string url;

@@ -29,6 +29,7 @@
 #include "engine/bindings/serialization/cloned_value_data.h"
 #include "engine/bindings/support/plain_ref_pointer.h"
 #include "engine/heap/ref_string.h"
+#include "engine/html/frame_load_types.h"
 #include "engine/html/session_history.h"
 
 namespace runtime_base {
@@ -41,11 +42,6 @@ namespace engine {
 class BindingErrorState;
 class ScriptWorld;
 class WindowObject;
-
-// How a history change treats the session: a new entry, or the current one replaced; a reload.
-inline constexpr int32_t kFrameLoadStandard = 0;
-inline constexpr int32_t kFrameLoadReload = 2;
-inline constexpr int32_t kFrameLoadReplaceCurrentItem = 3;
 
 class History final : public WrappableObject {
  public:

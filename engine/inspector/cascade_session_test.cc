@@ -338,8 +338,8 @@ TEST_F(CascadeSessionTest, InlineAttributePseudoInheritedAndKeyframes) {
   // selectors that name it.
   Element* paragraph =
       static_cast<Element*>(frame_->document()->Body()->firstChild()->firstChild());
-  PseudoElement* before = PseudoElement::Create(paragraph, kPseudoBefore);
-  paragraph->SetPseudoElement(kPseudoBefore, before);
+  PseudoElement* before = PseudoElement::Create(paragraph, kPseudoKindBefore);
+  paragraph->SetPseudoElement(kPseudoKindBefore, before);
   sent.clear();
   DomServices::Current().probes->PseudoElementCreated(before);
   // Queued notifications leave before the next reply.

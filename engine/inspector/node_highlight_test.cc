@@ -111,8 +111,8 @@ TEST_F(NodeHighlightTest, ShapeOutsidePaths) {
 // The element info: tag, id, classes without repeats, the pseudo-element suffixes, and the size
 // only for a node that shows a box.
 TEST_F(NodeHighlightTest, ElementInfo) {
-  Element* before = ById("p")->GetPseudoElement(kPseudoBefore);
-  Element* after = ById("q")->GetPseudoElement(kPseudoAfter);
+  Element* before = ById("p")->GetPseudoElement(kPseudoKindBefore);
+  Element* after = ById("q")->GetPseudoElement(kPseudoKindAfter);
   ASSERT_NE(before, nullptr);
   ASSERT_NE(after, nullptr);
   struct Case {

@@ -215,8 +215,8 @@ void NodeTreeAgent::Unbind(Node* node, NodeIdMap* map) {
     Element* element = static_cast<Element*>(node);
     for (ShadowRoot* root : ShadowRootsOf(element)) Unbind(root, map);
     if (node->ExtraData() != nullptr) {
-      if (Node* before = element->GetPseudoElement(kPseudoBefore)) Unbind(before, map);
-      if (Node* after = element->GetPseudoElement(kPseudoAfter)) Unbind(after, map);
+      if (Node* before = element->GetPseudoElement(kPseudoKindBefore)) Unbind(before, map);
+      if (Node* after = element->GetPseudoElement(kPseudoKindAfter)) Unbind(after, map);
     }
   }
   map->ids.erase(node);
@@ -458,8 +458,8 @@ NodeTreeAgent::BuildDistributedNodeRecords(Element* insertion_point) {
 
 std::unique_ptr<NodeRecordList> NodeTreeAgent::BuildPseudoElementRecords(Element* element,
                                                                          NodeIdMap* map) {
-  Element* before = element->GetPseudoElement(kPseudoBefore);
-  Element* after = element->GetPseudoElement(kPseudoAfter);
+  Element* before = element->GetPseudoElement(kPseudoKindBefore);
+  Element* after = element->GetPseudoElement(kPseudoKindAfter);
   if (before == nullptr && after == nullptr) return nullptr;
   auto records = std::make_unique<NodeRecordList>();
   for (Element* pseudo : {before, after}) {

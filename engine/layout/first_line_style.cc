@@ -48,7 +48,7 @@ ComputedStyle* ResolveFirstLineStyle(const LayoutNode& node, ComputedStyle* own,
   ComputedStyle* base = nullptr;
   if (parent_line != nullptr) {
     const int32_t kind = element.PseudoElementKind();
-    if (kind == kPseudoBefore || kind == kPseudoAfter) {
+    if (kind == kPseudoKindBefore || kind == kPseudoKindAfter) {
       // Generated content inherits from the first line through its own pseudo rules.
       Element* origin = static_cast<PseudoElement&>(element).parent_element_of_pseudo();
       base = origin != nullptr ? hooks.ResolvePseudoStyleFor(*origin, kind, parent_line) : nullptr;

@@ -253,7 +253,7 @@ GeneratedContentPassCounts UpdateGeneratedCountersAndQuotes(LayoutView& view) {
     if (style == nullptr) return;
     walk.ApplyDirectives(parent, *style);
     const size_t mark = walk.Mark();
-    VisitPseudo(walk, *element, kPseudoBefore, &counts);
+    VisitPseudo(walk, *element, kPseudoKindBefore, &counts);
     steps.push_back({element, ElementAtOrAfter(FlatTreeFirstChild(element)), mark});
   };
   if (root != nullptr) enter(root, document);
@@ -267,7 +267,7 @@ GeneratedContentPassCounts UpdateGeneratedCountersAndQuotes(LayoutView& view) {
     Element* element = step.element;
     const size_t mark = step.mark;
     steps.pop_back();
-    VisitPseudo(walk, *element, kPseudoAfter, &counts);
+    VisitPseudo(walk, *element, kPseudoKindAfter, &counts);
     walk.EndScopes(mark);
   }
   view.add_generated_content_visits(counts.nodes_visited);

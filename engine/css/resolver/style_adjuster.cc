@@ -403,7 +403,7 @@ void AdjustComputedStyle(ComputedStyle* style, const ComputedStyle* parent_style
   Document* document = element != nullptr ? element->document() : nullptr;
   if (DisplayKind(*style) == kDisplayNone) {
     // A box-less style keeps only what its first-letter nature fixes.
-    if (PseudoKind(*style) == kPseudoFirstLetter) {
+    if (PseudoKind(*style) == kPseudoKindFirstLetter) {
       SetDisplayKind(style, FloatKind(*style) != 0 ? kDisplayBlock : kDisplayInline);
       SetPositionKind(style, kPositionStatic);
     }
@@ -412,7 +412,7 @@ void AdjustComputedStyle(ComputedStyle* style, const ComputedStyle* parent_style
     // A backdrop and an element of the top layer are laid out in the top layer, against the
     // viewport: never in flow.
     const bool top_layer =
-        PseudoKind(*style) == kPseudoBackdrop || (element != nullptr && IsInTopLayer(element));
+        PseudoKind(*style) == kPseudoKindBackdrop || (element != nullptr && IsInTopLayer(element));
     if (top_layer &&
         (PositionKind(*style) == kPositionStatic || PositionKind(*style) == kPositionRelative)) {
       SetPositionKind(style, kPositionAbsolute);
@@ -425,7 +425,7 @@ void AdjustComputedStyle(ComputedStyle* style, const ComputedStyle* parent_style
     }
     if (document != nullptr && document->documentElement() == element) Blockify(style);
     // A first letter is an inline box or a floated block, never positioned.
-    if (PseudoKind(*style) == kPseudoFirstLetter) {
+    if (PseudoKind(*style) == kPseudoKindFirstLetter) {
       SetDisplayKind(style, FloatKind(*style) != 0 ? kDisplayBlock : kDisplayInline);
       SetPositionKind(style, kPositionStatic);
     }

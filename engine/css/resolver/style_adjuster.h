@@ -28,8 +28,8 @@ class Element;
 using runtime_base::ComputedStyle;
 
 // The pseudo-element kinds of a first letter and of a backdrop.
-inline constexpr uint32_t kPseudoFirstLetter = 2;
-inline constexpr uint32_t kPseudoBackdrop = 5;
+inline constexpr uint32_t kPseudoKindFirstLetter = 2;
+inline constexpr uint32_t kPseudoKindBackdrop = 5;
 
 void AdjustComputedStyle(ComputedStyle* style, const ComputedStyle* parent_style,
                          const ComputedStyle* layout_parent_style, const Element* element);

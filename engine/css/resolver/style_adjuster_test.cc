@@ -55,9 +55,9 @@ TEST_F(StyleAdjusterTest, DisplayFloatAndPositionForStylesOfNoElement) {
     uint32_t display_after, float_after, position_after;
   } cases[] = {
       {"box-less first letter that floats becomes a block", kDisplayNone, 1, kPositionAbsolute,
-       kPseudoFirstLetter, kDisplayBlock, kDisplayBlock, 1, kPositionStatic},
+       kPseudoKindFirstLetter, kDisplayBlock, kDisplayBlock, 1, kPositionStatic},
       {"box-less first letter in flow becomes inline", kDisplayNone, 0, kPositionRelative,
-       kPseudoFirstLetter, kDisplayBlock, kDisplayInline, 0, kPositionStatic},
+       kPseudoKindFirstLetter, kDisplayBlock, kDisplayInline, 0, kPositionStatic},
       {"box-less style of no pseudo-element stays box-less", kDisplayNone, 1, kPositionAbsolute, 0,
        kDisplayFlex, kDisplayNone, 1, kPositionAbsolute},
       {"a float of inline flex becomes flex", kDisplayInlineFlex, 1, 0, 0, kDisplayBlock,
@@ -69,8 +69,8 @@ TEST_F(StyleAdjusterTest, DisplayFloatAndPositionForStylesOfNoElement) {
       {"an absolute inline table becomes a table", kDisplayInlineTable, 0, kPositionAbsolute, 0,
        kDisplayBlock, kDisplayTable, 0, kPositionAbsolute},
       {"a positioned first letter is put back in flow", kDisplayInlineBlock, 0, kPositionFixed,
-       kPseudoFirstLetter, kDisplayBlock, kDisplayInline, 0, kPositionStatic},
-      {"a backdrop is taken out of flow", kDisplayBlock, 0, kPositionRelative, kPseudoBackdrop,
+       kPseudoKindFirstLetter, kDisplayBlock, kDisplayInline, 0, kPositionStatic},
+      {"a backdrop is taken out of flow", kDisplayBlock, 0, kPositionRelative, kPseudoKindBackdrop,
        kDisplayBlock, kDisplayBlock, 0, kPositionAbsolute},
       {"a grid item loses its float", kDisplayInline, 2, 0, 0, kDisplayGrid, kDisplayBlock, 0, 0},
       {"a flex item of inline grid becomes grid", kDisplayInlineGrid, 0, 0, 0, kDisplayInlineFlex,

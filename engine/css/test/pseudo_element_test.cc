@@ -219,10 +219,10 @@ TEST_F(PseudoElementTest, NamesAreStaticAndEventNamesOnlyForBeforeAndAfter) {
     const char* tag;
     const char* event_name;
   };
-  for (const Case& c : {Case{kPseudoFirstLetter, "<pseudo:first-letter>", ""},
-                        Case{kPseudoBefore, "<pseudo:before>", "::before"},
-                        Case{kPseudoAfter, "<pseudo:after>", "::after"},
-                        Case{kPseudoBackdrop, "<pseudo:backdrop>", ""}, Case{9, "<pseudo>", ""}}) {
+  for (const Case& c : {Case{kPseudoKindFirstLetter, "<pseudo:first-letter>", ""},
+                        Case{kPseudoKindBefore, "<pseudo:before>", "::before"},
+                        Case{kPseudoKindAfter, "<pseudo:after>", "::after"},
+                        Case{kPseudoKindBackdrop, "<pseudo:backdrop>", ""}, Case{9, "<pseudo>", ""}}) {
     SCOPED_TRACE(c.kind);
     QualifiedName* name = PseudoElementTagName(c.kind);
     EXPECT_EQ(name, PseudoElementTagName(c.kind));
@@ -239,9 +239,9 @@ TEST_F(PseudoElementTest, NamesAreStaticAndEventNamesOnlyForBeforeAndAfter) {
 TEST_F(PseudoElementTest, APseudoElementHangsOffItsParentAndDisposalLetsItGo) {
   Element* div = NewElement("div");
   document()->AppendChild(div, &errors_);
-  PseudoElement* before = PseudoElement::Create(div, kPseudoBefore);
+  PseudoElement* before = PseudoElement::Create(div, kPseudoKindBefore);
   before->InsertedInto(div);
-  EXPECT_EQ(before->PseudoElementKind(), kPseudoBefore);
+  EXPECT_EQ(before->PseudoElementKind(), kPseudoKindBefore);
   EXPECT_EQ(div->PseudoElementKind(), 0);
   EXPECT_EQ(before->parent_element_of_pseudo(), div);
   EXPECT_EQ(before->parentNode(), div);
@@ -265,11 +265,11 @@ TEST_F(PseudoElementTest, OnlyStylesThatWantABoxGetALayoutNode) {
     bool box;
   };
   const Case cases[] = {
-      {kPseudoBefore, kDisplayBlock, 0, false},  {kPseudoAfter, kDisplayBlock, 0, false},
-      {kPseudoBefore, kDisplayBlock, 1, true},   {kPseudoFirstLetter, kDisplayBlock, 0, true},
-      {kPseudoBackdrop, kDisplayBlock, 0, true}, {kPseudoBefore, kDisplayNone, 1, false},
-      {kPseudoAfter, kDisplayNone, 1, false},    {kPseudoFirstLetter, kDisplayNone, 0, false},
-      {kPseudoBackdrop, kDisplayNone, 0, false},
+      {kPseudoKindBefore, kDisplayBlock, 0, false},  {kPseudoKindAfter, kDisplayBlock, 0, false},
+      {kPseudoKindBefore, kDisplayBlock, 1, true},   {kPseudoKindFirstLetter, kDisplayBlock, 0, true},
+      {kPseudoKindBackdrop, kDisplayBlock, 0, true}, {kPseudoKindBefore, kDisplayNone, 1, false},
+      {kPseudoKindAfter, kDisplayNone, 1, false},    {kPseudoKindFirstLetter, kDisplayNone, 0, false},
+      {kPseudoKindBackdrop, kDisplayNone, 0, false},
   };
   Element* div = AttachedDiv();
   for (const Case& c : cases) {
@@ -293,8 +293,8 @@ TEST_F(PseudoElementTest, RefusedContentItemsAreDestroyedAndQuotesRegistered) {
   layout_.items[0] = {false, false};
   layout_.items[1] = {true, false};
   layout_.items[2] = {false, true};
-  ComputedStyle* style = PseudoStyle(kPseudoAfter, kDisplayBlock, 3);
-  PseudoElement* after = PseudoElement::Create(div, kPseudoAfter);
+  ComputedStyle* style = PseudoStyle(kPseudoKindAfter, kDisplayBlock, 3);
+  PseudoElement* after = PseudoElement::Create(div, kPseudoKindAfter);
   LayoutAttachContext context;
   context.style = style;
   after->AttachLayoutTree(context);
@@ -311,8 +311,8 @@ TEST_F(PseudoElementTest, RefusedContentItemsAreDestroyedAndQuotesRegistered) {
 TEST_F(PseudoElementTest, ResolvingToANodeSkipsAnonymousAndPseudoBoxes) {
   Element* div = AttachedDiv();
   Box* div_box = Box::From(div->GetLayoutNode());
-  PseudoElement* before = PseudoElement::Create(div, kPseudoBefore);
-  PseudoElement* outer = PseudoElement::Create(div, kPseudoAfter);
+  PseudoElement* before = PseudoElement::Create(div, kPseudoKindBefore);
+  PseudoElement* outer = PseudoElement::Create(div, kPseudoKindAfter);
   Box* outer_box = layout_.NewBox(outer, nullptr, div_box);
   Box* anonymous = layout_.NewBox(nullptr, nullptr, outer_box);
   anonymous->anonymous = true;
@@ -320,7 +320,7 @@ TEST_F(PseudoElementTest, ResolvingToANodeSkipsAnonymousAndPseudoBoxes) {
   EXPECT_EQ(ResolvePseudoElementToNode(before), div);
 
   // A backdrop's box hangs off the view, yet it stands for its parent.
-  PseudoElement* backdrop = PseudoElement::Create(div, kPseudoBackdrop);
+  PseudoElement* backdrop = PseudoElement::Create(div, kPseudoKindBackdrop);
   backdrop->SetLayoutNode(layout_.NewBox(backdrop, nullptr, nullptr)->handle());
   EXPECT_EQ(ResolvePseudoElementToNode(backdrop), div);
   before->SetLayoutNode(nullptr);
@@ -328,25 +328,25 @@ TEST_F(PseudoElementTest, ResolvingToANodeSkipsAnonymousAndPseudoBoxes) {
 }
 
 TEST_F(PseudoElementTest, AttachMakesStyledPseudoElementsAndDetachDisposesThemInOrder) {
-  style_.rules[kPseudoBefore] = {kDisplayBlock, 1};
-  style_.rules[kPseudoAfter] = {kDisplayBlock, 0};  // no content: no pseudo-element
-  style_.rules[kPseudoBackdrop] = {kDisplayBlock, 0};
+  style_.rules[kPseudoKindBefore] = {kDisplayBlock, 1};
+  style_.rules[kPseudoKindAfter] = {kDisplayBlock, 0};  // no content: no pseudo-element
+  style_.rules[kPseudoKindBackdrop] = {kDisplayBlock, 0};
   // Only an element of the top layer gets a backdrop.
   Element* div = AttachedDiv(/*in_top_layer=*/true);
-  EXPECT_NE(div->GetPseudoElement(kPseudoBefore), nullptr);
-  EXPECT_EQ(div->GetPseudoElement(kPseudoAfter), nullptr);
-  EXPECT_NE(div->GetPseudoElement(kPseudoBackdrop), nullptr);
-  EXPECT_EQ(div->GetPseudoElement(kPseudoFirstLetter), nullptr);
+  EXPECT_NE(div->GetPseudoElement(kPseudoKindBefore), nullptr);
+  EXPECT_EQ(div->GetPseudoElement(kPseudoKindAfter), nullptr);
+  EXPECT_NE(div->GetPseudoElement(kPseudoKindBackdrop), nullptr);
+  EXPECT_EQ(div->GetPseudoElement(kPseudoKindFirstLetter), nullptr);
   EXPECT_EQ(log_, DomLog({"created <pseudo:before>", "created <pseudo:backdrop>"}));
   // The backdrop is shown in the document's top layer, just below its element, while it exists.
   EXPECT_EQ(document()->top_layer(),
-            std::vector<Element*>({div->GetPseudoElement(kPseudoBackdrop), div}));
-  EXPECT_TRUE(IsInTopLayer(div->GetPseudoElement(kPseudoBackdrop)));
+            std::vector<Element*>({div->GetPseudoElement(kPseudoKindBackdrop), div}));
+  EXPECT_TRUE(IsInTopLayer(div->GetPseudoElement(kPseudoKindBackdrop)));
   log_.clear();
   div->DetachLayoutTree(LayoutAttachContext{});
   attached_.clear();
-  EXPECT_EQ(div->GetPseudoElement(kPseudoBefore), nullptr);
-  EXPECT_EQ(div->GetPseudoElement(kPseudoBackdrop), nullptr);
+  EXPECT_EQ(div->GetPseudoElement(kPseudoKindBefore), nullptr);
+  EXPECT_EQ(div->GetPseudoElement(kPseudoKindBackdrop), nullptr);
   EXPECT_EQ(document()->top_layer(), std::vector<Element*>({div}));
   EXPECT_EQ(log_,
             DomLog({"destroyed <pseudo:before>", "destroy <pseudo:before>",
@@ -354,46 +354,46 @@ TEST_F(PseudoElementTest, AttachMakesStyledPseudoElementsAndDetachDisposesThemIn
   document()->RemoveFromTopLayer(div);
   // Outside the top layer the same rules make no backdrop.
   Element* plain = AttachedDiv();
-  EXPECT_NE(plain->GetPseudoElement(kPseudoBefore), nullptr);
-  EXPECT_EQ(plain->GetPseudoElement(kPseudoBackdrop), nullptr);
+  EXPECT_NE(plain->GetPseudoElement(kPseudoKindBefore), nullptr);
+  EXPECT_EQ(plain->GetPseudoElement(kPseudoKindBackdrop), nullptr);
 }
 
 TEST_F(PseudoElementTest, PseudoStylesAreCachedOnTheElementsStyleOnlyWhenARuleAsks) {
   Element* div = AttachedDiv();
-  EXPECT_EQ(div->CachedPseudoStyle({.kind = kPseudoBefore}, nullptr), nullptr);
-  style_.rules[kPseudoBefore] = {kDisplayBlock, 1};
+  EXPECT_EQ(div->CachedPseudoStyle({.kind = kPseudoKindBefore}, nullptr), nullptr);
+  style_.rules[kPseudoKindBefore] = {kDisplayBlock, 1};
   int32_t before = style_.resolutions;
-  ComputedStyle* first = div->CachedPseudoStyle({.kind = kPseudoBefore}, nullptr);
+  ComputedStyle* first = div->CachedPseudoStyle({.kind = kPseudoKindBefore}, nullptr);
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(div->CachedPseudoStyle({.kind = kPseudoBefore}, nullptr), first);
+  EXPECT_EQ(div->CachedPseudoStyle({.kind = kPseudoKindBefore}, nullptr), first);
   EXPECT_EQ(style_.resolutions, before + 1);
-  EXPECT_EQ(style_.PseudoKindOfStyle(first), kPseudoBefore);
+  EXPECT_EQ(style_.PseudoKindOfStyle(first), kPseudoKindBefore);
   // Dropping the cached style makes the next request resolve again.
-  style_.RemoveCachedPseudoStyle(div->CurrentComputedStyle(), kPseudoBefore);
-  EXPECT_NE(div->CachedPseudoStyle({.kind = kPseudoBefore}, nullptr), nullptr);
+  style_.RemoveCachedPseudoStyle(div->CurrentComputedStyle(), kPseudoKindBefore);
+  EXPECT_NE(div->CachedPseudoStyle({.kind = kPseudoKindBefore}, nullptr), nullptr);
   EXPECT_EQ(style_.resolutions, before + 2);
 }
 
 TEST_F(PseudoElementTest, AContentsElementKeepsOnlyBeforeAndAfter) {
   Element* div = NewElement("div");
   document()->AppendChild(div, &errors_);
-  EXPECT_FALSE(div->MayHavePseudoElement(kPseudoBefore));
+  EXPECT_FALSE(div->MayHavePseudoElement(kPseudoKindBefore));
   ComputedStyle* contents = ComputedStyle::Create();
   contents->SetBoxKind(kDisplayContents);
   static_cast<ElementExtraData*>(div->EnsureExtraData())->SetNonAttachedStyle(contents);
-  for (int32_t kind : {kPseudoBefore, kPseudoAfter}) EXPECT_TRUE(div->MayHavePseudoElement(kind));
-  for (int32_t kind : {kPseudoFirstLetter, kPseudoBackdrop}) {
+  for (int32_t kind : {kPseudoKindBefore, kPseudoKindAfter}) EXPECT_TRUE(div->MayHavePseudoElement(kind));
+  for (int32_t kind : {kPseudoKindFirstLetter, kPseudoKindBackdrop}) {
     EXPECT_FALSE(div->MayHavePseudoElement(kind));
   }
 }
 
 TEST_F(PseudoElementTest, TheWalkRecalculatesPseudoElementsAndDropsThoseThatLostTheirBox) {
-  style_.rules[kPseudoBefore] = {kDisplayBlock, 1};
-  style_.rules[kPseudoAfter] = {kDisplayBlock, 1};
+  style_.rules[kPseudoKindBefore] = {kDisplayBlock, 1};
+  style_.rules[kPseudoKindAfter] = {kDisplayBlock, 1};
   Element* div = AttachedDiv();
-  PseudoElement* before = div->GetPseudoElement(kPseudoBefore);
+  PseudoElement* before = div->GetPseudoElement(kPseudoKindBefore);
   ASSERT_NE(before, nullptr);
-  ASSERT_NE(div->GetPseudoElement(kPseudoAfter), nullptr);
+  ASSERT_NE(div->GetPseudoElement(kPseudoKindAfter), nullptr);
 
   // Change 1 with no marked child leaves them; change 2 forces their recalculation.
   int32_t resolutions = style_.resolutions;
@@ -401,28 +401,28 @@ TEST_F(PseudoElementTest, TheWalkRecalculatesPseudoElementsAndDropsThoseThatLost
   EXPECT_EQ(style_.resolutions, resolutions);
   div->RecalculateStyle(2);
   EXPECT_EQ(style_.resolutions, resolutions + 2);
-  EXPECT_EQ(div->GetPseudoElement(kPseudoBefore), before);
+  EXPECT_EQ(div->GetPseudoElement(kPseudoKindBefore), before);
 
   // A before whose new style has no content is recalculated, then cleared.
-  style_.rules[kPseudoBefore] = {kDisplayBlock, 0};
+  style_.rules[kPseudoKindBefore] = {kDisplayBlock, 0};
   before->SetFlag(kNodeReattachStyleChange);
   log_.clear();
   div->RecalculateStyle(2);
-  EXPECT_EQ(div->GetPseudoElement(kPseudoBefore), nullptr);
-  EXPECT_NE(div->GetPseudoElement(kPseudoAfter), nullptr);
+  EXPECT_EQ(div->GetPseudoElement(kPseudoKindBefore), nullptr);
+  EXPECT_NE(div->GetPseudoElement(kPseudoKindAfter), nullptr);
   EXPECT_EQ(log_, DomLog({"destroyed <pseudo:before>", "destroy <pseudo:before>"}));
   EXPECT_EQ(before->ParentOrShadowHostNode(), nullptr);
 }
 
 TEST_F(PseudoElementTest, AFirstLetterFollowsItsTextSource) {
-  style_.rules[kPseudoFirstLetter] = {kDisplayBlock, 0};
+  style_.rules[kPseudoKindFirstLetter] = {kDisplayBlock, 0};
   Element* div = AttachedDiv();
-  EXPECT_EQ(div->GetPseudoElement(kPseudoFirstLetter), nullptr);  // no text to take it from
+  EXPECT_EQ(div->GetPseudoElement(kPseudoKindFirstLetter), nullptr);  // no text to take it from
   Box text_a;
   Box text_b;
   layout_.first_letter_source = text_a.handle();
   div->RecalculateStyle(2);
-  PseudoElement* first_letter = div->GetPseudoElement(kPseudoFirstLetter);
+  PseudoElement* first_letter = div->GetPseudoElement(kPseudoKindFirstLetter);
   ASSERT_NE(first_letter, nullptr);
   EXPECT_EQ(first_letter->text_source(), text_a.handle());
   LayoutNode* box = first_letter->GetLayoutNode();
@@ -433,18 +433,18 @@ TEST_F(PseudoElementTest, AFirstLetterFollowsItsTextSource) {
   EXPECT_EQ(first_letter->GetLayoutNode(), box);
   layout_.first_letter_source = text_b.handle();
   div->RecalculateStyle(2);  // another source: reattached
-  EXPECT_EQ(div->GetPseudoElement(kPseudoFirstLetter), first_letter);
+  EXPECT_EQ(div->GetPseudoElement(kPseudoKindFirstLetter), first_letter);
   EXPECT_EQ(first_letter->text_source(), text_b.handle());
   EXPECT_EQ(log_, DomLog({"destroy <pseudo:first-letter>"}));
   layout_.first_letter_source = nullptr;
   div->RecalculateStyle(2);  // no source left: cleared
-  EXPECT_EQ(div->GetPseudoElement(kPseudoFirstLetter), nullptr);
+  EXPECT_EQ(div->GetPseudoElement(kPseudoKindFirstLetter), nullptr);
 }
 
 TEST_F(PseudoElementTest, AMarkedElementWithPseudoRulesRefreshesItsPseudoElements) {
-  style_.rules[kPseudoBefore] = {kDisplayBlock, 1};
+  style_.rules[kPseudoKindBefore] = {kDisplayBlock, 1};
   Element* div = AttachedDiv();
-  ASSERT_NE(div->GetPseudoElement(kPseudoBefore), nullptr);
+  ASSERT_NE(div->GetPseudoElement(kPseudoKindBefore), nullptr);
   // The element's own style comes back the same, yet its pseudo style is resolved again.
   int32_t resolutions = style_.resolutions;
   div->SetFlag(kNodeLocalStyleChange);

@@ -42,7 +42,7 @@ PseudoElement::PseudoElement(Element* parent, int32_t kind)
   set_parent_field(parent);
   SetFlag(kNodeHasOwnStyleHooks);
   Document* document = this->document();
-  if ((kind == kPseudoBefore || kind == kPseudoAfter) &&
+  if ((kind == kPseudoKindBefore || kind == kPseudoKindAfter) &&
       parent->HasHtmlTagName(GetDomNames().input_tag) && document != nullptr &&
       document->frame() != nullptr) {
     document->CountFeatureUse(kFeatureGeneratedContentOnInput);
@@ -97,7 +97,7 @@ void PseudoElement::FinishLayoutAttachment(const LayoutAttachContext& context) {
   if (LayoutNode* box = GetLayoutNode()) {
     ComputedStyle* box_style = services.layout->StyleOfLayoutNode(box);
     int32_t box_kind = services.style->PseudoKindOfStyle(box_style);
-    if (box_kind == kPseudoBefore || box_kind == kPseudoAfter) {
+    if (box_kind == kPseudoKindBefore || box_kind == kPseudoKindAfter) {
       uint32_t items = services.style->ContentItemCount(box_style);
       for (uint32_t i = 0; i < items; ++i) {
         LayoutNode* item = services.layout->CreateContentItemLayoutNode(*this, box_style, i);
@@ -142,13 +142,13 @@ QualifiedName* PseudoElementTagName(int32_t kind) {
     return QualifiedName::CreateStaticLocal(&slot, "<pseudo>");
   }();
   switch (kind) {
-    case kPseudoFirstLetter:
+    case kPseudoKindFirstLetter:
       return first_letter;
-    case kPseudoBefore:
+    case kPseudoKindBefore:
       return before;
-    case kPseudoAfter:
+    case kPseudoKindAfter:
       return after;
-    case kPseudoBackdrop:
+    case kPseudoKindBackdrop:
       return backdrop;
     default:
       return other;
@@ -166,15 +166,15 @@ RefString PseudoElementNameForEvents(int32_t kind) {
     MakeRefString(text, "::after");
     return text;
   }();
-  if (kind == kPseudoBefore) return *before;
-  if (kind == kPseudoAfter) return *after;
+  if (kind == kPseudoKindBefore) return *before;
+  if (kind == kPseudoKindAfter) return *after;
   RefString empty;
   MakeRefString(&empty, "");
   return empty;
 }
 
 Node* ResolvePseudoElementToNode(PseudoElement* pseudo) {
-  if (pseudo->PseudoElementKind() == kPseudoBackdrop) return pseudo->parent_element_of_pseudo();
+  if (pseudo->PseudoElementKind() == kPseudoKindBackdrop) return pseudo->parent_element_of_pseudo();
   LayoutNode* box = pseudo->GetLayoutNode();
   KILN_CHECK(box != nullptr, "a pseudo-element resolved to a node has a layout node");
   DomLayoutHooks& layout = *DomServices::Current().layout;
@@ -195,7 +195,7 @@ bool PseudoStyleGeneratesBox(const ComputedStyle* style) {
   DomStyleHooks& hooks = *DomServices::Current().style;
   if (hooks.DisplayOf(style) == kDisplayNone) return false;
   int32_t kind = hooks.PseudoKindOfStyle(style);
-  if (kind == kPseudoFirstLetter || kind == kPseudoBackdrop) return true;
+  if (kind == kPseudoKindFirstLetter || kind == kPseudoKindBackdrop) return true;
   return hooks.ContentItemCount(style) != 0;
 }
 
@@ -205,13 +205,13 @@ void PseudoElementSlots::Trace(GcTracer* tracer) const {
 
 PseudoElement** PseudoElementSlots::SlotOf(int32_t kind) {
   switch (kind) {
-    case kPseudoBefore:
+    case kPseudoKindBefore:
       return &slots_[0];
-    case kPseudoAfter:
+    case kPseudoKindAfter:
       return &slots_[1];
-    case kPseudoFirstLetter:
+    case kPseudoKindFirstLetter:
       return &slots_[2];
-    case kPseudoBackdrop:
+    case kPseudoKindBackdrop:
       return &slots_[3];
     default:
       return nullptr;
@@ -233,7 +233,7 @@ void PseudoElementSlots::Set(int32_t kind, PseudoElement* element) {
 }
 
 void PseudoElementSlots::DisposeAll() {
-  for (int32_t kind : {kPseudoBefore, kPseudoAfter, kPseudoBackdrop, kPseudoFirstLetter}) {
+  for (int32_t kind : {kPseudoKindBefore, kPseudoKindAfter, kPseudoKindBackdrop, kPseudoKindFirstLetter}) {
     PseudoElement** slot = SlotOf(kind);
     PseudoElement* pseudo = *slot;
     *slot = nullptr;

@@ -3,7 +3,7 @@
 // Its parent field holds the parent element, but it is never in its parent's child list; it
 // lives in the parent's scope until disposed, then in the document's with no parent.
 //
-//   engine::PseudoElement* before = engine::PseudoElement::Create(div, engine::kPseudoBefore);
+//   engine::PseudoElement* before = engine::PseudoElement::Create(div, engine::kPseudoKindBefore);
 //   before->AttachLayoutTree({});          // a box when its style wants one, with its content
 //   ...
 //   before->Dispose();                      // detached, moved out, told it was removed
@@ -22,12 +22,12 @@
 namespace engine {
 
 // Pseudo kinds, the style engine's numbering.
-inline constexpr int32_t kPseudoFirstLetter = 2;
-inline constexpr int32_t kPseudoBefore = 3;
-inline constexpr int32_t kPseudoAfter = 4;
-inline constexpr int32_t kPseudoBackdrop = 5;
+inline constexpr int32_t kPseudoKindFirstLetter = 2;
+inline constexpr int32_t kPseudoKindBefore = 3;
+inline constexpr int32_t kPseudoKindAfter = 4;
+inline constexpr int32_t kPseudoKindBackdrop = 5;
 // A pseudo style computed again from the element's own rules.
-inline constexpr int32_t kPseudoOwnRules = 7;
+inline constexpr int32_t kPseudoKindOwnRules = 7;
 
 class PseudoElement final : public Element {
  public:

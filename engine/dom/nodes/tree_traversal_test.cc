@@ -105,10 +105,10 @@ TEST_F(DomTest, WalksIncludingPseudoElementsVisitThemAroundTheChildren) {
   div->AppendChild(a, &errors_);
   a->AppendChild(x, &errors_);
   div->AppendChild(b, &errors_);
-  PseudoElement* before = PseudoElement::Create(div, kPseudoBefore);
-  PseudoElement* after = PseudoElement::Create(div, kPseudoAfter);
-  div->SetPseudoElement(kPseudoBefore, before);
-  div->SetPseudoElement(kPseudoAfter, after);
+  PseudoElement* before = PseudoElement::Create(div, kPseudoKindBefore);
+  PseudoElement* after = PseudoElement::Create(div, kPseudoKindAfter);
+  div->SetPseudoElement(kPseudoKindBefore, before);
+  div->SetPseudoElement(kPseudoKindAfter, after);
   std::vector<Node*> forwards;
   for (Node* node = div; node != nullptr; node = TreeTraversal::SuccessorIncludingPseudo(node, div))
     forwards.push_back(node);

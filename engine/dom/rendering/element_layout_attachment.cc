@@ -82,7 +82,7 @@ void AttachElementLayoutNode(Element* element, const LayoutAttachContext& contex
   child_context.style = nullptr;
   // The before pseudo-element comes first in the box order, the after, backdrop and first-letter
   // ones after the children.
-  element->EnsurePseudoElementNode(kPseudoBefore);
+  element->EnsurePseudoElementNode(kPseudoKindBefore);
   ForEachShadowRootYoungestFirst(element, [&](ShadowRoot* root) {
     below->push_back({root, child_context});
   });
@@ -91,9 +91,9 @@ void AttachElementLayoutNode(Element* element, const LayoutAttachContext& contex
 
 void FinishElementLayoutAttachment(Element* element, const LayoutAttachContext& context) {
   element->ParentNode::FinishLayoutAttachment(context);
-  element->EnsurePseudoElementNode(kPseudoAfter);
-  element->EnsurePseudoElementNode(kPseudoBackdrop);
-  element->EnsurePseudoElementNode(kPseudoFirstLetter);
+  element->EnsurePseudoElementNode(kPseudoKindAfter);
+  element->EnsurePseudoElementNode(kPseudoKindBackdrop);
+  element->EnsurePseudoElementNode(kPseudoKindFirstLetter);
 }
 
 void DetachElementLayoutNode(Element* element, const LayoutAttachContext& context,

@@ -24,7 +24,7 @@ inline constexpr int32_t kFirstLineKind = 1;
 // The parent style a pseudo style of `kind` inherits from: the first letter stands on the
 // element's first line, so it inherits from that line's style when the element has one.
 ComputedStyle* FirstLineParentFor(Element& element, int32_t kind, ComputedStyle* parent) {
-  if (kind != kPseudoFirstLetter || parent == nullptr || parent != element.CurrentComputedStyle()) {
+  if (kind != kPseudoKindFirstLetter || parent == nullptr || parent != element.CurrentComputedStyle()) {
     return parent;
   }
   ComputedStyle* line = element.CachedPseudoStyle({.kind = kFirstLineKind}, parent);
@@ -61,7 +61,7 @@ ComputedStyle* LayoutParentStyle(const Element& element) {
 
 bool Element::MayHavePseudoElement(int32_t kind) const {
   if (GetLayoutNode() != nullptr) return true;
-  return KeepsContentsStyle(*this) && (kind == kPseudoBefore || kind == kPseudoAfter);
+  return KeepsContentsStyle(*this) && (kind == kPseudoKindBefore || kind == kPseudoKindAfter);
 }
 
 void Element::RefreshPseudoElement(int32_t kind, int32_t change) {
@@ -72,12 +72,12 @@ void Element::RefreshPseudoElement(int32_t kind, int32_t change) {
     return;
   }
   // A backdrop lives only while its element is in the top layer.
-  if (kind == kPseudoBackdrop && !IsInTopLayer(this)) {
+  if (kind == kPseudoKindBackdrop && !IsInTopLayer(this)) {
     SetPseudoElement(kind, nullptr);
     return;
   }
   if (change < kRestyleUpdatePseudoElements && pseudo->StyleChangeType() == 0) return;
-  if (kind == kPseudoFirstLetter && RefreshFirstLetter(pseudo)) return;
+  if (kind == kPseudoKindFirstLetter && RefreshFirstLetter(pseudo)) return;
   if (pseudo->StyleChangeType() == kNodeReattachStyleChange) {
     if (ComputedStyle* own = CurrentComputedStyle()) style.RemoveCachedPseudoStyle(own, kind);
   }
@@ -92,7 +92,7 @@ void Element::RefreshPseudoElement(int32_t kind, int32_t change) {
 bool Element::RefreshFirstLetter(PseudoElement* first_letter) {
   LayoutNode* source = DomServices::Current().layout->FirstLetterTextSource(*this);
   if (source == nullptr) {
-    SetPseudoElement(kPseudoFirstLetter, nullptr);
+    SetPseudoElement(kPseudoKindFirstLetter, nullptr);
     return true;
   }
   if (source == first_letter->text_source()) return false;
@@ -109,11 +109,11 @@ bool Element::RefreshFirstLetter(PseudoElement* first_letter) {
 void Element::EnsurePseudoElementNode(int32_t kind) {
   if (PseudoElementKind() != 0 || !MayHavePseudoElement(kind)) return;
   // Only an element of the top layer has a backdrop.
-  if (kind == kPseudoBackdrop && !IsInTopLayer(this)) return;
+  if (kind == kPseudoKindBackdrop && !IsInTopLayer(this)) return;
   // The box the pseudo-element's box would hang from (an element kept without a box lends its
   // layout parent's) must take generated boxes: a replaced element or a list marker makes no
   // pseudo-element node at all. A backdrop hangs from the layout view instead.
-  if (kind != kPseudoBackdrop) {
+  if (kind != kPseudoKindBackdrop) {
     LayoutNode* holder = GetLayoutNode();
     if (holder == nullptr) holder = LayoutTreeParentLayoutNode(this);
     if (!DomServices::Current().layout->AllowsGeneratedContent(holder)) return;
@@ -121,13 +121,13 @@ void Element::EnsurePseudoElementNode(int32_t kind) {
   if (!PseudoStyleGeneratesBox(CachedPseudoStyle({.kind = kind}, CurrentComputedStyle()))) return;
   // A first letter is taken from a text box: without one there is nothing to attach.
   LayoutNode* text_source = nullptr;
-  if (kind == kPseudoFirstLetter) {
+  if (kind == kPseudoKindFirstLetter) {
     text_source = DomServices::Current().layout->FirstLetterTextSource(*this);
     if (text_source == nullptr) return;
   }
   PseudoElement* pseudo = PseudoElement::Create(this, kind);
   // A backdrop is shown in the top layer, just below what it backs.
-  if (kind == kPseudoBackdrop && document() != nullptr) document()->AddToTopLayer(pseudo, this);
+  if (kind == kPseudoKindBackdrop && document() != nullptr) document()->AddToTopLayer(pseudo, this);
   pseudo->set_text_source(text_source);
   pseudo->InsertedInto(this);
   // The node is in its slot before its first style is resolved: that resolution starts the
@@ -158,16 +158,16 @@ ComputedStyle* Element::CachedPseudoStyle(const PseudoStyleRequest& request,
 ComputedStyle* Element::ComputePseudoStyle(const PseudoStyleRequest& request,
                                            ComputedStyle* parent_style) {
   DomStyleHooks& hooks = *DomServices::Current().style;
-  if (request.kind == kPseudoBefore || request.kind == kPseudoAfter) {
+  if (request.kind == kPseudoKindBefore || request.kind == kPseudoKindAfter) {
     ComputedStyle* layout_parent =
         KeepsContentsStyle(*this) ? LayoutParentStyle(*this) : CurrentComputedStyle();
     if (layout_parent == nullptr) return nullptr;
     return hooks.ResolvePseudoStyleFor(*this, request.kind, layout_parent);
   }
   if (GetLayoutNode() == nullptr) return nullptr;
-  if (request.kind == kPseudoOwnRules) {
+  if (request.kind == kPseudoKindOwnRules) {
     ComputedStyle* own = hooks.ResolveStyleFor(*this, parent_style);
-    if (own != nullptr) hooks.SetPseudoKindOfStyle(own, kPseudoOwnRules);
+    if (own != nullptr) hooks.SetPseudoKindOfStyle(own, kPseudoKindOwnRules);
     return own;
   }
   ComputedStyle* parent = parent_style != nullptr ? parent_style : CurrentComputedStyle();

@@ -382,15 +382,15 @@ bool Element::RecalculateStyleBeforeChildren(StyleRecalcState* state) {
   }
   DomServices::Current().style->EnterStyleFilterScope(*this);
   state->child_needed_recalc = HasFlag(kNodeChildNeedsStyleRecalc);
-  RefreshPseudoElement(kPseudoBefore, change);
+  RefreshPseudoElement(kPseudoKindBefore, change);
   return true;
 }
 
 void Element::RecalculateStyleAfterChildren(const StyleRecalcState& state) {
   int32_t change = state.change;
-  RefreshPseudoElement(kPseudoAfter, change);
-  RefreshPseudoElement(kPseudoBackdrop, change);
-  RefreshPseudoElement(kPseudoFirstLetter, state.child_needed_recalc ? kRestyleForce : change);
+  RefreshPseudoElement(kPseudoKindAfter, change);
+  RefreshPseudoElement(kPseudoKindBackdrop, change);
+  RefreshPseudoElement(kPseudoKindFirstLetter, state.child_needed_recalc ? kRestyleForce : change);
   ClearFlag(kNodeChildNeedsStyleRecalc);
   DomServices::Current().style->LeaveStyleFilterScope(*this);
   if (state.own_hooks) DidRecalcStyle(change);

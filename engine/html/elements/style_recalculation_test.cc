@@ -871,18 +871,18 @@ TEST_F(StyleRecalculationTest, AQueryForAPseudoKindDescendsToItsPseudoElement) {
   Update();
   // No rule gives the element a before style: the query reads the inherited style of that kind,
   // and no pseudo-element is made.
-  runtime_base::ComputedStyle* inherited = div->ComputedStyleForQuery(kPseudoBefore);
+  runtime_base::ComputedStyle* inherited = div->ComputedStyleForQuery(kPseudoKindBefore);
   ASSERT_NE(inherited, nullptr);
-  EXPECT_EQ(PseudoKind(*inherited), static_cast<uint32_t>(kPseudoBefore));
-  EXPECT_EQ(div->GetPseudoElement(kPseudoBefore), nullptr);
-  PseudoElement* before = PseudoElement::Create(div, kPseudoBefore);
+  EXPECT_EQ(PseudoKind(*inherited), static_cast<uint32_t>(kPseudoKindBefore));
+  EXPECT_EQ(div->GetPseudoElement(kPseudoKindBefore), nullptr);
+  PseudoElement* before = PseudoElement::Create(div, kPseudoKindBefore);
   before->InsertedInto(div);
-  div->SetPseudoElement(kPseudoBefore, before);
+  div->SetPseudoElement(kPseudoKindBefore, before);
   runtime_base::ComputedStyle* style = runtime_base::ComputedStyle::Create();
   before->StoreNonAttachedStyle(style);
-  EXPECT_EQ(div->ComputedStyleForQuery(kPseudoBefore), style);
-  EXPECT_NE(div->ComputedStyleForQuery(kPseudoAfter), style);
-  div->SetPseudoElement(kPseudoBefore, nullptr);
+  EXPECT_EQ(div->ComputedStyleForQuery(kPseudoKindBefore), style);
+  EXPECT_NE(div->ComputedStyleForQuery(kPseudoKindAfter), style);
+  div->SetPseudoElement(kPseudoKindBefore, nullptr);
 }
 
 TEST_F(StyleRecalculationTest, StyleTimingAddsUpParsingAndUpdatesUntilTheFirstPaint) {

@@ -198,7 +198,7 @@ TEST_F(AnimationEventNotifiersTest, ScriptsMakeTransitionEvents) {
 
 TEST_F(AnimationEventNotifiersTest, PseudoElementEventsGoToTheirElement) {
   Listen({"transitionend", "animationstart"});
-  PseudoElement* before = PseudoElement::Create(Box(), kPseudoBefore);
+  PseudoElement* before = PseudoElement::Create(Box(), kPseudoKindBefore);
   auto* transition = MakeGarbageCollected<TransitionEventNotifier>(
       before, AnimatedPropertyKey::ForProperty(kPropertyOpacity));
   Frames(*MakeGarbageCollected<PlainEffect>(Timing(1), transition), {0, 2});

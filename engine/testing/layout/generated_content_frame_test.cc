@@ -69,9 +69,9 @@ TEST_F(GeneratedContentFrameTest, BeforeAndAfterTextLaysOutAroundTheChildren) {
             "    TextLayoutNode \"!\"\n");
   Element* p = ById("p");
   ASSERT_NE(p, nullptr);
-  ASSERT_NE(p->GetPseudoElement(kPseudoBefore), nullptr);
-  ASSERT_NE(p->GetPseudoElement(kPseudoAfter), nullptr);
-  EXPECT_EQ(p->GetPseudoElement(kPseudoFirstLetter), nullptr);
+  ASSERT_NE(p->GetPseudoElement(kPseudoKindBefore), nullptr);
+  ASSERT_NE(p->GetPseudoElement(kPseudoKindAfter), nullptr);
+  EXPECT_EQ(p->GetPseudoElement(kPseudoKindFirstLetter), nullptr);
   // The shrink-wrapped block measures its generated text too: "> hi!" is five squares.
   EXPECT_FLOAT_EQ(Width("q"), 50);
 }
@@ -155,7 +155,7 @@ TEST_F(GeneratedContentFrameTest, ContentDecidesWhetherAPseudoElementIsMade) {
     SCOPED_TRACE(test.rule);
     Element* element = ById(test.id);
     ASSERT_NE(element, nullptr);
-    EXPECT_EQ(element->GetPseudoElement(kPseudoBefore) != nullptr, test.made);
+    EXPECT_EQ(element->GetPseudoElement(kPseudoKindBefore) != nullptr, test.made);
   }
 }
 
@@ -167,9 +167,9 @@ TEST_F(GeneratedContentFrameTest, AnElementKeptWithoutABoxStillGetsBeforeAndAfte
   Element* c = ById("c");
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->GetLayoutNode(), nullptr);
-  EXPECT_NE(c->GetPseudoElement(kPseudoBefore), nullptr);
-  EXPECT_NE(c->GetPseudoElement(kPseudoAfter), nullptr);
-  EXPECT_EQ(c->GetPseudoElement(kPseudoFirstLetter), nullptr);
+  EXPECT_NE(c->GetPseudoElement(kPseudoKindBefore), nullptr);
+  EXPECT_NE(c->GetPseudoElement(kPseudoKindAfter), nullptr);
+  EXPECT_EQ(c->GetPseudoElement(kPseudoKindFirstLetter), nullptr);
   // Their boxes sit under the layout parent, around the element's children.
   EXPECT_EQ(Dump("p"),
             "BlockFlowBox <p> rect=0,0 51200x640\n"
@@ -205,12 +205,12 @@ TEST_F(GeneratedContentFrameTest, TheFirstLetterTakesItsLetterFromTheFirstText) 
   Element* inner = ById("inner");
   ASSERT_NE(d, nullptr);
   ASSERT_NE(inner, nullptr);
-  EXPECT_EQ(d->GetPseudoElement(kPseudoFirstLetter), nullptr);
-  EXPECT_NE(inner->GetPseudoElement(kPseudoFirstLetter), nullptr);
+  EXPECT_EQ(d->GetPseudoElement(kPseudoKindFirstLetter), nullptr);
+  EXPECT_NE(inner->GetPseudoElement(kPseudoKindFirstLetter), nullptr);
   // No letter in white space.
   Element* e = ById("e");
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->GetPseudoElement(kPseudoFirstLetter), nullptr);
+  EXPECT_EQ(e->GetPseudoElement(kPseudoKindFirstLetter), nullptr);
 
   // A change of the text cuts it again.
   Run("document.getElementById('p').firstChild.data = 'World'");
@@ -223,7 +223,7 @@ TEST_F(GeneratedContentFrameTest, TheFirstLetterTakesItsLetterFromTheFirstText) 
   // Without the rule the text is whole again.
   Run("document.getElementById('p').className = ''");
   Update();
-  EXPECT_EQ(ById("p")->GetPseudoElement(kPseudoFirstLetter), nullptr);
+  EXPECT_EQ(ById("p")->GetPseudoElement(kPseudoKindFirstLetter), nullptr);
   EXPECT_NE(Dump("p").find("  TextLayoutNode \"World\"\n"), std::string::npos) << Dump("p");
 }
 
@@ -258,7 +258,7 @@ TEST_F(GeneratedContentFrameTest, CountersNumberTheirElementsInTreeOrder) {
     SCOPED_TRACE(test.id);
     Element* element = ById(test.id);
     ASSERT_NE(element, nullptr);
-    PseudoElement* before = element->GetPseudoElement(kPseudoBefore);
+    PseudoElement* before = element->GetPseudoElement(kPseudoKindBefore);
     ASSERT_NE(before, nullptr);
     ASSERT_NE(before->GetLayoutNode(), nullptr);
     EXPECT_EQ(DumpLayoutTree(*before->GetLayoutNode()),
@@ -290,22 +290,22 @@ TEST_F(GeneratedContentFrameTest, QuotesFollowTheirDepthInTreeOrder) {
     int32_t kind;
     const char* dump;
   } cases[] = {
-      {"a", kPseudoBefore, "  TextLayoutNode \"\u201C\"\n"},
-      {"b", kPseudoBefore, "  TextLayoutNode \"\u2018\"\n"},
+      {"a", kPseudoKindBefore, "  TextLayoutNode \"\u201C\"\n"},
+      {"b", kPseudoKindBefore, "  TextLayoutNode \"\u2018\"\n"},
       // Deeper than the marks reach: the last pair repeats.
-      {"c", kPseudoBefore, "  TextLayoutNode \"\u2018\"\n"},
-      {"c", kPseudoAfter, "  TextLayoutNode \"\u2019\"\n"},
-      {"a", kPseudoAfter, "  TextLayoutNode \"\u201D\"\n"},
+      {"c", kPseudoKindBefore, "  TextLayoutNode \"\u2018\"\n"},
+      {"c", kPseudoKindAfter, "  TextLayoutNode \"\u2019\"\n"},
+      {"a", kPseudoKindAfter, "  TextLayoutNode \"\u201D\"\n"},
       // The element's own marks.
-      {"d", kPseudoBefore, "  TextLayoutNode \"<\"\n"},
-      {"e", kPseudoBefore, "  TextLayoutNode \"[\"\n"},
-      {"d", kPseudoAfter, "  TextLayoutNode \">\"\n"},
+      {"d", kPseudoKindBefore, "  TextLayoutNode \"<\"\n"},
+      {"e", kPseudoKindBefore, "  TextLayoutNode \"[\"\n"},
+      {"d", kPseudoKindAfter, "  TextLayoutNode \">\"\n"},
       // quotes: none writes nothing; a close quote at depth 0 neither.
-      {"g", kPseudoBefore, "  TextLayoutNode \"\"\n"},
-      {"extra", kPseudoBefore, "  TextLayoutNode \"\"\n  TextLayoutNode \"x\"\n"},
+      {"g", kPseudoKindBefore, "  TextLayoutNode \"\"\n"},
+      {"extra", kPseudoKindBefore, "  TextLayoutNode \"\"\n  TextLayoutNode \"x\"\n"},
   };
   for (const Case& test : cases) {
-    SCOPED_TRACE(std::string(test.id) + (test.kind == kPseudoBefore ? "::before" : "::after"));
+    SCOPED_TRACE(std::string(test.id) + (test.kind == kPseudoKindBefore ? "::before" : "::after"));
     EXPECT_EQ(text_of(test.id, test.kind), test.dump);
   }
 }
@@ -339,7 +339,7 @@ TEST_F(GeneratedContentFrameTest, AttrInPseudoElementContentMarksTheElementsStyl
     ASSERT_NE(p, nullptr);
     ASSERT_NE(p->CurrentComputedStyle(), nullptr);
     EXPECT_EQ(HasStyleFlag(*p->CurrentComputedStyle(), kUniqueStyleFlag), c.element_unique);
-    PseudoElement* after = p->GetPseudoElement(kPseudoAfter);
+    PseudoElement* after = p->GetPseudoElement(kPseudoKindAfter);
     ASSERT_NE(after, nullptr);
     ASSERT_NE(after->CurrentComputedStyle(), nullptr);
     EXPECT_FALSE(HasStyleFlag(*after->CurrentComputedStyle(), kUniqueStyleFlag));
@@ -350,14 +350,14 @@ TEST_F(GeneratedContentFrameTest, AStyleChangeAddsAndRemovesThePseudoElement) {
   Show("p.on::before{content:'> '}", "<p id=p>a</p>");
   Element* p = ById("p");
   ASSERT_NE(p, nullptr);
-  EXPECT_EQ(p->GetPseudoElement(kPseudoBefore), nullptr);
+  EXPECT_EQ(p->GetPseudoElement(kPseudoKindBefore), nullptr);
   Run("document.getElementById('p').className = 'on'");
   Update();
-  EXPECT_NE(p->GetPseudoElement(kPseudoBefore), nullptr);
+  EXPECT_NE(p->GetPseudoElement(kPseudoKindBefore), nullptr);
   EXPECT_FLOAT_EQ(Width("p"), 800);
   Run("document.getElementById('p').className = ''");
   Update();
-  EXPECT_EQ(p->GetPseudoElement(kPseudoBefore), nullptr);
+  EXPECT_EQ(p->GetPseudoElement(kPseudoKindBefore), nullptr);
 }
 
 TEST_F(GeneratedContentFrameTest, ChangedContentReplacesTheGeneratedText) {
@@ -418,9 +418,9 @@ TEST_F(GeneratedContentFrameTest, CountersWriteTheirListStyles) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.id);
-    EXPECT_EQ(PseudoTexts(ById(test.id), kPseudoBefore), test.texts);
+    EXPECT_EQ(PseudoTexts(ById(test.id), kPseudoKindBefore), test.texts);
   }
-  EXPECT_EQ(PseudoTexts(ById("lz"), kPseudoAfter),
+  EXPECT_EQ(PseudoTexts(ById("lz"), kPseudoKindAfter),
             "  TextLayoutNode \"01\"\n  TextLayoutNode \"\u03B1\"\n");
   // The page lays the numbers out: "III. e" is six squares of 10px.
   EXPECT_NE(Dump("e").find("TextBox \"III\" rect=0,0 1920x640"), std::string::npos) << Dump("e");
@@ -431,26 +431,26 @@ TEST_F(GeneratedContentFrameTest, NumbersFollowInsertedAndRemovedItems) {
       "ol{display:block; counter-reset:item} li{display:block}"
       " li::before{counter-increment:item; content:counter(item, lower-roman)}",
       "<ol id=list><li id=a>a</li><li id=b>b</li><li id=c>c</li></ol>");
-  EXPECT_EQ(PseudoTexts(ById("c"), kPseudoBefore), "  TextLayoutNode \"iii\"\n");
+  EXPECT_EQ(PseudoTexts(ById("c"), kPseudoKindBefore), "  TextLayoutNode \"iii\"\n");
   // An item put first moves every later number.
   Run("var list = document.getElementById('list');"
       "var li = document.createElement('li'); li.id = 'n';"
       "list.insertBefore(li, list.firstChild)");
   Update();
-  EXPECT_EQ(PseudoTexts(ById("n"), kPseudoBefore), "  TextLayoutNode \"i\"\n");
-  EXPECT_EQ(PseudoTexts(ById("c"), kPseudoBefore), "  TextLayoutNode \"iv\"\n");
+  EXPECT_EQ(PseudoTexts(ById("n"), kPseudoKindBefore), "  TextLayoutNode \"i\"\n");
+  EXPECT_EQ(PseudoTexts(ById("c"), kPseudoKindBefore), "  TextLayoutNode \"iv\"\n");
   // Removed, and hidden items count no more.
   Run("document.getElementById('list').removeChild(document.getElementById('n'));"
       "document.getElementById('a').style.display = 'none'");
   Update();
-  EXPECT_EQ(PseudoTexts(ById("b"), kPseudoBefore), "  TextLayoutNode \"i\"\n");
-  EXPECT_EQ(PseudoTexts(ById("c"), kPseudoBefore), "  TextLayoutNode \"ii\"\n");
+  EXPECT_EQ(PseudoTexts(ById("b"), kPseudoKindBefore), "  TextLayoutNode \"i\"\n");
+  EXPECT_EQ(PseudoTexts(ById("c"), kPseudoKindBefore), "  TextLayoutNode \"ii\"\n");
   // A changed list style rewrites the text of the same boxes.
   Run("document.styleSheets[0].insertRule("
       "'li::before{content:counter(item, upper-alpha)}',"
       "document.styleSheets[0].cssRules.length)");
   Update();
-  EXPECT_EQ(PseudoTexts(ById("c"), kPseudoBefore), "  TextLayoutNode \"B\"\n");
+  EXPECT_EQ(PseudoTexts(ById("c"), kPseudoKindBefore), "  TextLayoutNode \"B\"\n");
 }
 
 TEST_F(GeneratedContentFrameTest, ALongNumberedListIsCountedInOneWalk) {
@@ -466,7 +466,7 @@ TEST_F(GeneratedContentFrameTest, ALongNumberedListIsCountedInOneWalk) {
   Element* list = ById("list");
   ASSERT_NE(list, nullptr);
   Element* last = static_cast<Element*>(list->lastChild());
-  EXPECT_EQ(PseudoTexts(last, kPseudoBefore),
+  EXPECT_EQ(PseudoTexts(last, kPseudoKindBefore),
             "  TextLayoutNode \"10000\"\n  TextLayoutNode \" \"\n");
   // One more item renumbers the list in a single walk: each element and pseudo-element once,
   // not a walk up to every counter (which would visit about 10,000 x 10,000 / 2 nodes).
@@ -477,7 +477,7 @@ TEST_F(GeneratedContentFrameTest, ALongNumberedListIsCountedInOneWalk) {
   const uint64_t walked = view->generated_content_visits() - before;
   EXPECT_GE(walked, 2u * (kItems + 1));
   EXPECT_LT(walked, 2u * (kItems + 1) + 50);
-  EXPECT_EQ(PseudoTexts(last, kPseudoBefore),
+  EXPECT_EQ(PseudoTexts(last, kPseudoKindBefore),
             "  TextLayoutNode \"10001\"\n  TextLayoutNode \" \"\n");
   // A page without counters or quotes never walks.
   const uint64_t settled = view->generated_content_visits();
@@ -516,7 +516,7 @@ TEST_F(GeneratedContentFrameTest, CountersTextOfDeeplyNestedCountersIsBounded) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.depth);
     Element* element = ById(("d" + std::to_string(test.depth)).c_str());
-    EXPECT_EQ(PseudoTexts(element, kPseudoBefore), numbers(test.numbers));
+    EXPECT_EQ(PseudoTexts(element, kPseudoKindBefore), numbers(test.numbers));
   }
 }
 
@@ -530,16 +530,16 @@ TEST_F(GeneratedContentFrameTest, NoQuoteKindsMoveTheDepthWithoutText) {
     int32_t kind;
     const char* texts;
   } cases[] = {
-      {"a", kPseudoBefore, "  TextLayoutNode \"\"\n  TextLayoutNode \"a\"\n"},
+      {"a", kPseudoKindBefore, "  TextLayoutNode \"\"\n  TextLayoutNode \"a\"\n"},
       // One level in already: the inner marks.
-      {"b", kPseudoBefore, "  TextLayoutNode \"\u2018\"\n"},
-      {"b", kPseudoAfter, "  TextLayoutNode \"\u2019\"\n"},
-      {"a", kPseudoAfter, "  TextLayoutNode \"\"\n"},
+      {"b", kPseudoKindBefore, "  TextLayoutNode \"\u2018\"\n"},
+      {"b", kPseudoKindAfter, "  TextLayoutNode \"\u2019\"\n"},
+      {"a", kPseudoKindAfter, "  TextLayoutNode \"\"\n"},
       // Back at the outside.
-      {"c", kPseudoBefore, "  TextLayoutNode \"\u201C\"\n"},
+      {"c", kPseudoKindBefore, "  TextLayoutNode \"\u201C\"\n"},
   };
   for (const Case& test : cases) {
-    SCOPED_TRACE(std::string(test.id) + (test.kind == kPseudoBefore ? "::before" : "::after"));
+    SCOPED_TRACE(std::string(test.id) + (test.kind == kPseudoKindBefore ? "::before" : "::after"));
     EXPECT_EQ(PseudoTexts(ById(test.id), test.kind), test.texts);
   }
 }
@@ -600,15 +600,15 @@ TEST_F(GeneratedContentFrameTest, OnlyATopLayerElementHasABackdrop) {
   Element* b = ById("b");
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
-  EXPECT_EQ(a->GetPseudoElement(kPseudoBackdrop), nullptr);
-  EXPECT_EQ(b->GetPseudoElement(kPseudoBackdrop), nullptr);
+  EXPECT_EQ(a->GetPseudoElement(kPseudoKindBackdrop), nullptr);
+  EXPECT_EQ(b->GetPseudoElement(kPseudoKindBackdrop), nullptr);
   frame_->document()->AddToTopLayer(b);
   Update();
-  EXPECT_EQ(a->GetPseudoElement(kPseudoBackdrop), nullptr);
-  EXPECT_NE(b->GetPseudoElement(kPseudoBackdrop), nullptr);
+  EXPECT_EQ(a->GetPseudoElement(kPseudoKindBackdrop), nullptr);
+  EXPECT_NE(b->GetPseudoElement(kPseudoKindBackdrop), nullptr);
   frame_->document()->RemoveFromTopLayer(b);
   Update();
-  EXPECT_EQ(b->GetPseudoElement(kPseudoBackdrop), nullptr);
+  EXPECT_EQ(b->GetPseudoElement(kPseudoKindBackdrop), nullptr);
 }
 
 // A box that takes no generated boxes (a canvas) makes no pseudo-element node either, while its
@@ -623,7 +623,7 @@ TEST_F(GeneratedContentFrameTest, OnlyBoxesThatTakeGeneratedContentMakePseudoEle
   for (const Case& c : {Case{"d", true}, Case{"c", true}, Case{"v", false}}) {
     Element* element = ById(c.id);
     ASSERT_NE(element, nullptr);
-    EXPECT_EQ(element->GetPseudoElement(kPseudoBefore) != nullptr, c.made) << c.id << Dump(c.id);
+    EXPECT_EQ(element->GetPseudoElement(kPseudoKindBefore) != nullptr, c.made) << c.id << Dump(c.id);
   }
 }
 
@@ -641,7 +641,7 @@ TEST_F(GeneratedContentFrameTest, ALetterGoesBackToItsTextExceptInTeardown) {
     SCOPED_TRACE(test.id);
     Element* p = ById(test.id);
     ASSERT_NE(p, nullptr);
-    ASSERT_NE(p->GetPseudoElement(kPseudoFirstLetter), nullptr);
+    ASSERT_NE(p->GetPseudoElement(kPseudoKindFirstLetter), nullptr);
     Node* text = p->lastChild();
     ASSERT_TRUE(text != nullptr && text->IsTextNode());
     auto* box = static_cast<TextLayoutNode*>(text->GetLayoutNode());
@@ -649,7 +649,7 @@ TEST_F(GeneratedContentFrameTest, ALetterGoesBackToItsTextExceptInTeardown) {
     EXPECT_EQ(box->text().size(), 4u);
     const int32_t state = document->lifecycle_state();
     if (test.teardown) document->SetLifecycleState(kLifecycleTeardownRunning);
-    p->SetPseudoElement(kPseudoFirstLetter, nullptr);
+    p->SetPseudoElement(kPseudoKindFirstLetter, nullptr);
     document->SetLifecycleState(state);
     EXPECT_EQ(box->text(), std::u16string(test.text, test.text + std::strlen(test.text)));
   }
@@ -703,7 +703,7 @@ TEST_F(GeneratedContentFrameTest, OnlyBlockContainersTakeAFirstLetter) {
     SCOPED_TRACE(test.display);
     Element* element = ById(test.display);
     ASSERT_NE(element, nullptr);
-    EXPECT_EQ(element->GetPseudoElement(kPseudoFirstLetter) != nullptr, test.letter);
+    EXPECT_EQ(element->GetPseudoElement(kPseudoKindFirstLetter) != nullptr, test.letter);
   }
 }
 
@@ -916,8 +916,8 @@ TEST_F(GeneratedContentFrameTest, APseudoElementWithoutRulesReadsTheInheritedSty
   }
   // Asking made no pseudo-element for the layout tree.
   Update();
-  EXPECT_EQ(ById("p")->GetPseudoElement(kPseudoBefore), nullptr);
-  EXPECT_EQ(ById("p")->GetPseudoElement(kPseudoFirstLetter), nullptr);
+  EXPECT_EQ(ById("p")->GetPseudoElement(kPseudoKindBefore), nullptr);
+  EXPECT_EQ(ById("p")->GetPseudoElement(kPseudoKindFirstLetter), nullptr);
 }
 
 }  // namespace
