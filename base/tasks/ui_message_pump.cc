@@ -99,7 +99,9 @@ void UiMessagePump::RescheduleTimer() {
   // desktop's virtual clock.
   if (win::SetRealClockTimer(window_.hwnd(), TimerId(), static_cast<win::UINT>(period)) == 0) {
     RecordPumpError(PumpErrorEvent::kSetTimerFailed);
+    return;
   }
+  timer_set_ = true;
 }
 
 bool UiMessagePump::HandleWindowMessage(win::HWND window, win::UINT message, win::WPARAM wparam,
@@ -126,6 +128,7 @@ void UiMessagePump::HandleWorkMessage() {
 
 void UiMessagePump::HandleTimerMessage() {
   win::KillTimer(window_.hwnd(), TimerId());
+  timer_set_ = false;
   if (state_ == nullptr) return;
   state_->delegate->RunDueDelayedWork(&delayed_work_time_);
   RescheduleTimer();
@@ -139,7 +142,10 @@ void UiMessagePump::DoRunLoop() {
     if (state_->should_quit) break;
     more |= state_->delegate->RunDueDelayedWork(&delayed_work_time_);
     // Delayed work is all done: the timer has nothing to wake.
-    if (more && delayed_work_time_.IsNull()) win::KillTimer(window_.hwnd(), TimerId());
+    if (more && delayed_work_time_.IsNull() && timer_set_) {
+      win::KillTimer(window_.hwnd(), TimerId());
+      timer_set_ = false;
+    }
     if (state_->should_quit) break;
     if (more) {
       // Busy with tasks: the watched descriptors get their turn between them all the same, at

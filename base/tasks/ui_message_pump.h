@@ -73,6 +73,9 @@ class UiMessagePump final : public WindowsMessagePump {
   std::vector<ReadableWatcher*> watchers_;
   // Rounds of the loop that found more work, counted to look at the watched descriptors.
   uint32_t busy_rounds_ = 0;
+  // Whether the window timer may be running: set when it is set, cleared when it is killed, so
+  // that a busy loop with no delayed work does not ask to kill a timer at every round.
+  bool timer_set_ = false;
 };
 
 }  // namespace base

@@ -594,14 +594,24 @@ std::u16string ConvertUtf8ToWide(StringSpan text) {
 }
 
 bool ConvertUtf8ToWideInto(const char* bytes, size_t length, std::u16string* out) {
-  if (IsAsciiText(bytes, length)) {
-    out->resize(length);
-    char16_t* to = out->data();
-    for (size_t i = 0; i < length; ++i) to[i] = static_cast<unsigned char>(bytes[i]);
-    return true;
+  // Optimization: the leading ASCII is widened sixteen bytes at a time as it is checked, in one
+  // pass; the rest, from the first byte above 0x7F, is decoded.
+  out->resize(length);
+  const auto* from = reinterpret_cast<const uint8_t*>(bytes);
+  char16_t* to = out->data();
+  size_t ascii = 0;
+  while (length - ascii >= 16) {
+    const size_t leading = WidenAsciiBlock16(from + ascii, to + ascii);
+    ascii += leading;
+    if (leading < 16) break;
   }
-  out->clear();
-  return AppendUtf8AsUtf16Core(bytes, length, out);
+  while (ascii < length && from[ascii] < 0x80) {
+    to[ascii] = from[ascii];
+    ++ascii;
+  }
+  if (ascii == length) return true;
+  out->resize(ascii);
+  return AppendUtf8AsUtf16Core(bytes + ascii, length - ascii, out);
 }
 
 bool CopyWideInto(const char16_t* units, size_t count, std::u16string* out) {

@@ -143,10 +143,14 @@ void ReleaseBlock(char* block, uint64_t size) {
 
 MessageBuffer::MessageBuffer() : MessageBuffer(kDefaultHeaderSize) {}
 
-MessageBuffer::MessageBuffer(uint64_t header_size) {
+MessageBuffer::MessageBuffer(uint64_t header_size)
+    : MessageBuffer(header_size, kFirstCapacity) {}
+
+MessageBuffer::MessageBuffer(uint64_t header_size, uint64_t payload_capacity) {
   KILN_CHECK(header_size < (uint64_t{1} << 31), "header too large");
+  KILN_CHECK(payload_capacity <= kMaxPayload, "message payload beyond 32 bits");
   header_size_ = header_size < 4 ? 4 : RoundUp4(header_size);
-  Allocate(kFirstCapacity);
+  Allocate(payload_capacity <= kFirstCapacity ? kFirstCapacity : RoundUp64(payload_capacity));
   memset(header_, 0, header_size_);
 }
 

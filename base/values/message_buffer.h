@@ -95,6 +95,12 @@ class MessageBuffer {
   // The bytes without a length; false for a negative length.
   bool WriteRawBytes(const void* data, int32_t length);
 
+ protected:
+  // As MessageBuffer(header_size), with room for `payload_capacity` payload bytes from the start
+  // (a capacity beyond 32 bits stops the process), so that a payload known in advance is written
+  // without the buffer growing.
+  MessageBuffer(uint64_t header_size, uint64_t payload_capacity);
+
  private:
   void Allocate(uint64_t capacity);
   void CopyPayloadFrom(const MessageBuffer& other);

@@ -192,7 +192,7 @@ bool Value::AsString(std::string* out) const {
 
 bool Value::AsString(std::u16string* out) const {
   if (type_ != kString) return false;
-  if (out != nullptr) *out = ConvertUtf8ToWide(StringSpan(string_.data(), string_.size()));
+  if (out != nullptr) ConvertUtf8ToWideInto(string_.data(), string_.size(), out);
   return true;
 }
 

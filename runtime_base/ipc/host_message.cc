@@ -16,7 +16,11 @@ constexpr size_t kAttachmentCountOffset = 16;
 }  // namespace
 
 HostMessage::HostMessage(int32_t routing_id, uint32_t type, int32_t priority)
-    : MessageBuffer(kHeaderSize) {
+    : HostMessage(routing_id, type, priority, kFirstCapacity) {}
+
+HostMessage::HostMessage(int32_t routing_id, uint32_t type, int32_t priority,
+                         uint64_t payload_capacity)
+    : MessageBuffer(kHeaderSize, payload_capacity) {
   SetHeaderField(kRoutingOffset, static_cast<uint32_t>(routing_id));
   SetHeaderField(kTypeOffset, type);
   SetHeaderField(kFlagsOffset, static_cast<uint32_t>(priority) & kPriorityMask);
@@ -29,7 +33,10 @@ std::unique_ptr<HostMessage> HostMessage::FromBytes(const char* bytes, size_t si
   uint32_t fields[5];
   memcpy(fields, bytes, sizeof(fields));
   KILN_CHECK(fields[0] == size - kHeaderSize, "the payload size must match the bytes");
-  auto message = std::make_unique<HostMessage>(static_cast<int32_t>(fields[1]), fields[2]);
+  // Optimization: the payload's block is taken at its size once, rather than grown from the
+  // default capacity.
+  std::unique_ptr<HostMessage> message(new HostMessage(
+      static_cast<int32_t>(fields[1]), fields[2], kHostMessagePriority, fields[0]));
   message->set_flags(fields[3]);
   if (fields[0] > 0) memcpy(message->ReserveBytes(fields[0]), bytes + kHeaderSize, fields[0]);
   // The payload keeps the size the peer gave it: a reader must not find a field in padding the

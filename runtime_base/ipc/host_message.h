@@ -119,6 +119,9 @@ class HostMessage : public base::MessageBuffer {
   void set_dispatch_error() const { dispatch_error_ = true; }
 
  private:
+  // A message with room for `payload_capacity` payload bytes from the start.
+  HostMessage(int32_t routing_id, uint32_t type, int32_t priority, uint64_t payload_capacity);
+
   uint32_t HeaderField(size_t offset) const;
   void SetHeaderField(size_t offset, uint32_t value);
 

@@ -104,12 +104,20 @@ LRESULT CallWindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lpa
   return procedure(window, message, wparam, lparam);
 }
 
-ThreadQueue& CurrentThreadQueue() { return *CurrentThreadQueueReference(); }
+namespace {
 
-std::shared_ptr<ThreadQueue> CurrentThreadQueueReference() {
+// Made on the thread's first use. Optimization: the queue is asked for by every message call of
+// the thread; a reference needs no copy of the shared pointer (two atomic counts).
+const std::shared_ptr<ThreadQueue>& CurrentQueueHeld() {
   if (!current_queue.queue) current_queue.queue = std::make_shared<ThreadQueue>(CurrentThreadId());
   return current_queue.queue;
 }
+
+}  // namespace
+
+ThreadQueue& CurrentThreadQueue() { return *CurrentQueueHeld(); }
+
+std::shared_ptr<ThreadQueue> CurrentThreadQueueReference() { return CurrentQueueHeld(); }
 
 ThreadQueue::~ThreadQueue() {
   if (wake_fd_ >= 0) close(wake_fd_);
@@ -130,7 +138,7 @@ bool ThreadQueue::Post(const MSG& message) {
     new_bits_ |= kPostedBits;
     WakeWaiterLocked();
   }
-  changed_.notify_all();
+  changed_.NotifyAll();
   return true;
 }
 
@@ -143,7 +151,7 @@ bool ThreadQueue::PostNext(const MSG& message) {
     new_bits_ |= kPostedBits;
     WakeWaiterLocked();
   }
-  changed_.notify_all();
+  changed_.NotifyAll();
   return true;
 }
 
@@ -155,7 +163,7 @@ bool ThreadQueue::Send(std::shared_ptr<SentMessage> sent) {
     new_bits_ |= kQsSendMessage;
     WakeWaiterLocked();
   }
-  changed_.notify_all();
+  changed_.NotifyAll();
   return true;
 }
 
@@ -167,7 +175,7 @@ void ThreadQueue::Answer(SentMessage& sent, LRESULT result, bool failed) {
     sent.done = true;
     WakeWaiterLocked();
   }
-  changed_.notify_all();
+  changed_.NotifyAll();
 }
 
 void ThreadQueue::DispatchSent() {
@@ -197,9 +205,9 @@ bool ThreadQueue::WaitForReply(const SentMessage& sent, DWORD milliseconds, bool
     const std::int64_t now = NowMilliseconds();
     if (!unlimited && now >= deadline) return false;
     if (unlimited) {
-      changed_.wait(lock);
+      changed_.Wait(lock);
     } else {
-      changed_.wait_for(lock, std::chrono::milliseconds(deadline - now));
+      changed_.WaitFor(lock, deadline - now);
     }
   }
 }
@@ -245,7 +253,7 @@ void ThreadQueue::Get(MSG* message, HWND filter, UINT first, UINT last) {
     if (TakeLocked(message, filter, first, last, /*remove=*/true, now)) return;
     const std::int64_t next_timer = NextTimerAfterLocked(now);
     if (next_timer >= 0 && InputHoldsVirtualClock()) {
-      changed_.wait_for(lock, std::chrono::milliseconds(kInputHoldPoll));
+      changed_.WaitFor(lock, kInputHoldPoll);
       continue;
     }
     // On the virtual clock an idle thread does not sleep until its timer: the clock jumps there.
@@ -254,9 +262,9 @@ void ThreadQueue::Get(MSG* message, HWND filter, UINT first, UINT last) {
     const std::int64_t real_wait = RealClockTimerWaitLocked(NowMilliseconds());
     if (real_wait >= 0 && (wait < 0 || real_wait < wait)) wait = real_wait;
     if (wait < 0) {
-      changed_.wait(lock);
+      changed_.Wait(lock);
     } else {
-      changed_.wait_for(lock, std::chrono::milliseconds(wait));
+      changed_.WaitFor(lock, wait);
     }
   }
 }
@@ -285,7 +293,7 @@ DWORD ThreadQueue::Wait(DWORD milliseconds, DWORD wake_mask, bool input_availabl
     std::int64_t wait = unlimited ? -1 : deadline - now;
     const std::int64_t next_timer = NextTimerAfterLocked(timer_now);
     if (next_timer >= 0 && (wake_mask & kQsTimer) && InputHoldsVirtualClock()) {
-      changed_.wait_for(lock, std::chrono::milliseconds(kInputHoldPoll));
+      changed_.WaitFor(lock, kInputHoldPoll);
       continue;
     }
     if (next_timer >= 0 && (wake_mask & kQsTimer) && JumpVirtualClockTo(next_timer)) continue;
@@ -295,9 +303,9 @@ DWORD ThreadQueue::Wait(DWORD milliseconds, DWORD wake_mask, bool input_availabl
     const std::int64_t real_wait = RealClockTimerWaitLocked(now);
     if (real_wait >= 0 && (wait < 0 || real_wait < wait)) wait = real_wait;
     if (wait < 0) {
-      changed_.wait(lock);
+      changed_.Wait(lock);
     } else {
-      changed_.wait_for(lock, std::chrono::milliseconds(wait));
+      changed_.WaitFor(lock, wait);
     }
   }
 }
@@ -419,7 +427,7 @@ void ThreadQueue::HoldInput(bool hold) {
     new_bits_ |= kPostedBits;
     WakeWaiterLocked();
   }
-  changed_.notify_all();
+  changed_.NotifyAll();
 }
 
 bool ThreadQueue::TakeLocked(MSG* message, HWND filter, UINT first, UINT last, bool remove,

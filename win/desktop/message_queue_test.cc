@@ -327,6 +327,39 @@ TEST_F(MessageQueueTest, PostsFromAnotherThreadReachTheOwnerInOrder) {
   for (int i = 0; i < kCount; ++i) EXPECT_EQ(received[i].wParam, static_cast<WPARAM>(i));
 }
 
+// Two threads that each sleep until the other posts, many times over: every post lands just
+// before, during or just after the other thread's look at its queue, and none of them may be
+// missed (a lost wake-up shows as a wait that runs into its time limit).
+TEST_F(MessageQueueTest, PingPongPostsBetweenTwoWaitingThreadsAreNeverMissed) {
+  constexpr int kRounds = 3000;
+  constexpr DWORD kLimitMs = 10000;
+  const HWND owner = window_;
+  std::atomic<int> answered{0};
+  OtherThreadWindow echo([&](HWND) {
+    MSG message;
+    for (;;) {
+      // An untimed wait on this side, a timed one on the other: both ways of sleeping.
+      ASSERT_EQ(GetMessageW(&message, nullptr, 0, 0), 1);
+      if (message.message == kWmUser + 3) return;
+      answered.fetch_add(1);
+      ASSERT_TRUE(PostMessageW(owner, kWmUser + 2, message.wParam, 0));
+    }
+  });
+  int round = 0;
+  for (; round < kRounds; ++round) {
+    ASSERT_TRUE(PostMessageW(echo.window(), kWmUser + 1, round, 0));
+    MSG message = {};
+    while (!PeekMessageW(&message, nullptr, 0, 0, kPmRemove)) {
+      if (MsgWaitForMultipleObjectsEx(0, nullptr, kLimitMs, kQsAllInput, 0) == kWaitTimeout) break;
+    }
+    if (message.message != kWmUser + 2) break;
+    EXPECT_EQ(message.wParam, static_cast<WPARAM>(round));
+  }
+  PostMessageW(echo.window(), kWmUser + 3, 0, 0);
+  EXPECT_EQ(round, kRounds) << "the answer to round " << round << " never woke its waiter";
+  EXPECT_EQ(answered.load(), round);
+}
+
 TEST_F(MessageQueueTest, ACrossThreadSendServesASendBackToTheWaitingThread) {
   std::vector<MSG> received;
   dispatched = &received;

@@ -26,9 +26,10 @@ void Latin1ToUtf8(v8::Isolate* isolate, v8::Local<v8::String> string, std::strin
   out->resize(static_cast<size_t>(length));
   string->WriteOneByte(isolate, reinterpret_cast<uint8_t*>(out->data()), 0, length,
                        v8::String::NO_NULL_TERMINATION);
+  // Most text is ASCII: a word-at-a-time look finds it so before any character is counted.
+  if (base::IsAsciiText(out->data(), out->size())) return;
   size_t high = 0;
   for (unsigned char c : *out) high += c >> 7;
-  if (high == 0) return;
   std::string wide;
   wide.reserve(out->size() + high);
   for (unsigned char c : *out) {

@@ -7,7 +7,6 @@
 #ifndef WIN_DESKTOP_INTERNAL_DESKTOP_H_
 #define WIN_DESKTOP_INTERNAL_DESKTOP_H_
 
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "win/geometry.h"
+#include "win/desktop/internal/queue_condition.h"
 #include "win/desktop/message_queue.h"
 #include "win/desktop/window.h"
 
@@ -122,7 +122,7 @@ class ThreadQueue {
 
   const DWORD thread_id_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  QueueCondition changed_;
   std::deque<MSG> posted_;
   std::deque<std::shared_ptr<SentMessage>> sent_;
   std::vector<Timer> timers_;
