@@ -449,16 +449,6 @@ MarkupToken::MarkupToken() {
 
 MarkupToken::~MarkupToken() = default;
 
-void MarkupToken::Clear() {
-  type_ = kUninitializedToken;
-  characters_.clear();
-  characters8_.clear();
-  mask_ = 0;
-  self_closing_ = false;
-  attribute_count_ = 0;
-  doctype_.reset();
-}
-
 void MarkupToken::AppendCharacters(const char16_t* text, size_t length) {
   if (!characters8_.empty()) Widen();
   characters_.append(text, length);
@@ -486,6 +476,21 @@ TreeBuilderToken::TreeBuilderToken(MarkupToken* token,
                                    std::vector<MarkupAttribute> attribute_storage)
     : type(token->type()), attributes(std::move(attribute_storage)) {
   attributes.clear();
+  TakeFrom(token);
+}
+
+void TreeBuilderToken::Refill(MarkupToken* token) {
+  type = token->type();
+  name = nullptr;
+  tag = HtmlTag::kUnknownTag;
+  self_closing = false;
+  if (!attributes.empty()) attributes.clear();
+  if (doctype) doctype.reset();
+  if (!data.IsNull()) data = MarkupText();
+  characters = nullptr;
+  characters8 = nullptr;
+  length = 0;
+  fits_8bit = true;
   TakeFrom(token);
 }
 

@@ -260,7 +260,16 @@ class MarkupToken {
   MarkupTokenType type() const { return type_; }
   void set_type(MarkupTokenType type) { type_ = type; }
   // Type, characters, mask, self-closing and attributes back to empty (buffers keep their room).
-  void Clear();
+  // Optimization: inline, as every token is cleared once or twice.
+  void Clear() {
+    type_ = kUninitializedToken;
+    characters_.clear();
+    characters8_.clear();
+    mask_ = 0;
+    self_closing_ = false;
+    attribute_count_ = 0;
+    if (doctype_) doctype_.reset();
+  }
 
   // The characters as 16-bit units (a character token held in 8 bits is widened first).
   std::u16string_view characters() const {
@@ -340,6 +349,9 @@ class TreeBuilderToken {
   // token over `length` characters.
   TreeBuilderToken(MarkupTokenType type, HtmlTag tag);
   TreeBuilderToken(const char16_t* characters, uint32_t length, bool fits_8bit);
+  // An empty token, for Refill: a parser keeps one and fills it for token after token, so that
+  // the hand-over makes and drops no token and its attribute list keeps its room.
+  TreeBuilderToken() : type(kUninitializedToken) {}
   TreeBuilderToken(const TreeBuilderToken&) = delete;
   TreeBuilderToken& operator=(const TreeBuilderToken&) = delete;
 
@@ -361,6 +373,10 @@ class TreeBuilderToken {
 
   // The value of the attribute with this local name (no namespace), or null.
   const MarkupAttribute* FindAttribute(MarkupName local_name) const;
+
+  // Makes this token what TreeBuilderToken(token) makes, in place: what it held before (its
+  // attributes' values, a comment's text, a doctype's data) is released first.
+  void Refill(MarkupToken* token);
 
  private:
   void TakeFrom(MarkupToken* token);

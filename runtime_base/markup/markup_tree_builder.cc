@@ -534,11 +534,6 @@ bool MarkupTreeBuilder::InsertsRunsWhole() const {
          AdjustedCurrentNode().ns == NS::kHtml;
 }
 
-const MarkupTreeBuilder::OpenElement& MarkupTreeBuilder::AdjustedCurrentNode() const {
-  if (fragment_ && stack_.size() == 1) return context_;
-  return stack_.back();
-}
-
 bool MarkupTreeBuilder::UseForeignContentRules(const Token& token) const {
   if (stack_.empty() || token.type == kEndOfFileToken) return false;
   const OpenElement& node = AdjustedCurrentNode();

@@ -180,7 +180,12 @@ class MarkupTreeBuilder {
 
   // The stack of open elements.
   const OpenElement& CurrentNode() const { return stack_.back(); }
-  const OpenElement& AdjustedCurrentNode() const;
+  // Optimization: inline, as every token asks (for the tokenizer's CDATA rule and the choice of
+  // foreign content rules).
+  const OpenElement& AdjustedCurrentNode() const {
+    if (fragment_ && stack_.size() == 1) return context_;
+    return stack_.back();
+  }
   bool CurrentIs(HtmlTag tag) const;
   bool IsHtml(const OpenElement& element, HtmlTag tag) const {
     return element.tag == tag && element.ns == MarkupNamespace::kHtml;

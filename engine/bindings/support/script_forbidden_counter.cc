@@ -4,18 +4,11 @@
 #include "runtime_base/heap/gc_thread_data.h"
 
 namespace engine {
-namespace {
-
+namespace internal {
 int32_t g_script_forbidden_count = 0;
+}  // namespace internal
 
-}  // namespace
-
-int32_t& ScriptForbiddenCounter::Count() { return g_script_forbidden_count; }
-
-void ScriptForbiddenCounter::Leave() {
-  KILN_CHECK(g_script_forbidden_count > 0, "the script-forbidden count is lowered below 0");
-  --g_script_forbidden_count;
-}
+using internal::g_script_forbidden_count;
 
 ScriptPermitScope::ScriptPermitScope() {
   if (!runtime_base::IsMainThread()) return;

@@ -18,16 +18,27 @@
 
 #include <stdint.h>
 
+#include "base/check/check.h"
+
 namespace engine {
+
+namespace internal {
+extern int32_t g_script_forbidden_count;
+}  // namespace internal
 
 class ScriptForbiddenCounter {
  public:
   // The count itself (callers may raise and lower it directly, always in pairs).
-  static int32_t& Count();
+  // Optimization: inline, as every tree mutation raises and lowers it.
+  static int32_t& Count() { return internal::g_script_forbidden_count; }
   static bool IsScriptForbidden() { return Count() != 0; }
   static void Enter() { ++Count(); }
   // Lowering a count that is 0 is a broken pairing (a fatal trap).
-  static void Leave();
+  static void Leave() {
+    KILN_CHECK(internal::g_script_forbidden_count > 0,
+               "the script-forbidden count is lowered below 0");
+    --internal::g_script_forbidden_count;
+  }
 };
 
 // The count as the binding runtime has always named it.

@@ -32,10 +32,17 @@ DomNames* MakeDomNames() {
 
 }  // namespace
 
-const DomNames& GetDomNames() {
+namespace internal {
+
+std::atomic<const DomNames*> g_dom_names{nullptr};
+
+const DomNames& MakeDomNamesOnce() {
   static const DomNames* names = MakeDomNames();
+  g_dom_names.store(names, std::memory_order_release);
   return *names;
 }
+
+}  // namespace internal
 
 QualifiedName* HtmlTagName(const char* local_name) {
   return QualifiedName::Create(InternedString(), InternedString(local_name),

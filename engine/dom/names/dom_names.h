@@ -14,6 +14,8 @@
 #ifndef ENGINE_DOM_NAMES_DOM_NAMES_H_
 #define ENGINE_DOM_NAMES_DOM_NAMES_H_
 
+#include <atomic>
+
 #include "engine/dom/names/qualified_name.h"
 #include "engine/heap/ref_string.h"
 
@@ -39,7 +41,17 @@ struct DomNames {
   QualifiedName* xlink_href_attr = nullptr;  // no prefix, the link namespace
 };
 
-const DomNames& GetDomNames();
+namespace internal {
+// The names once made (null before); MakeDomNamesOnce makes them on the first call.
+extern std::atomic<const DomNames*> g_dom_names;
+const DomNames& MakeDomNamesOnce();
+}  // namespace internal
+
+// Optimization: inline, as the node tree reads the names at every insertion and attribute.
+inline const DomNames& GetDomNames() {
+  const DomNames* names = internal::g_dom_names.load(std::memory_order_acquire);
+  return names != nullptr ? *names : internal::MakeDomNamesOnce();
+}
 
 // A counted name of the HTML namespace (no prefix) for `local_name`.
 QualifiedName* HtmlTagName(const char* local_name);

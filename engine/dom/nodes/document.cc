@@ -74,18 +74,13 @@ std::string CanonicalDomain(const std::string& text) {
   return url.host();
 }
 
-// Removes one entry of `element`; true when there was one.
-bool Erase(InternedStringHashMap<std::vector<Document::NamedItem>>& table,
-           const InternedString& name, WrappableObject* element) {
+// Removes one entry of `element` from the table's entries of `name`; true when there was one.
+template <typename Table>
+bool Erase(Table& table, const InternedString& name, WrappableObject* element) {
   auto* found = table.Find(name.record());
   if (found == nullptr) return false;
-  std::vector<Document::NamedItem>& items = found->value;
-  auto item = std::find_if(items.begin(), items.end(), [element](const Document::NamedItem& it) {
-    return it.element == element;
-  });
-  bool erased = item != items.end();
-  if (erased) items.erase(item);
-  if (items.empty()) table.Remove(found);
+  bool erased = found->value.Remove(element);
+  if (found->value.empty()) table.Remove(found);
   return erased;
 }
 
@@ -361,7 +356,7 @@ void Document::Trace(GcTracer* tracer) const {
   TraceGcElement(tracer, font_text_cache_);
   for (const auto* table : {&named_items_, &extra_named_items_}) {
     table->ForEach([tracer](const auto& bucket) {
-      for (const NamedItem& item : bucket.value) tracer->TraceMember(item.element);
+      bucket.value.ForEach([tracer](const NamedItem& item) { tracer->TraceMember(item.element); });
     });
   }
   // The context document is held weakly (cleared when it dies); the frame holds the document,
@@ -400,8 +395,6 @@ void Document::SetCompatibilityMode(int32_t mode) {
   // Compiled selectors were parsed for the old mode.
   compiled_selector_cache_.reset();
 }
-
-void Document::IncrementTreeVersion() { tree_version_ = ++TreeVersionCounter(); }
 
 // Child rules. ------------------------------------------------------------------------------------
 
@@ -746,7 +739,7 @@ void Document::SetDomain(const std::string& domain, BindingErrorState* errors) {
 void Document::AddNamedItem(const InternedString& name, WrappableObject* element,
                             InProcessFrame* content_frame) {
   if (name.IsNull() || name.string().IsEmpty()) return;
-  named_items_.Add(name.record()).first->value.push_back({element, content_frame});
+  named_items_.Add(name.record()).first->value.Append({element, content_frame});
   if (IsHtmlDocument()) {
     auto* html = static_cast<HtmlDocument*>(this);
     html->AddNamedItemName(html->mutable_named_item_counts(), name);
@@ -755,7 +748,7 @@ void Document::AddNamedItem(const InternedString& name, WrappableObject* element
 
 void Document::AddExtraNamedItem(const InternedString& name, WrappableObject* element) {
   if (name.IsNull() || name.string().IsEmpty()) return;
-  extra_named_items_.Add(name.record()).first->value.push_back({element, nullptr});
+  extra_named_items_.Add(name.record()).first->value.Append({element, nullptr});
   if (IsHtmlDocument()) {
     auto* html = static_cast<HtmlDocument*>(this);
     html->AddNamedItemName(html->mutable_id_named_item_counts(), name);
@@ -780,12 +773,35 @@ void Document::RemoveExtraNamedItem(const InternedString& name, WrappableObject*
   }
 }
 
+bool Document::NamedItemList::Remove(WrappableObject* element) {
+  if (count_ == 0) return false;
+  if (first_.element == element) {
+    // The next entry, if any, becomes the first.
+    if (!more_.empty()) {
+      first_ = more_.front();
+      more_.erase(more_.begin());
+    } else {
+      first_ = NamedItem();
+    }
+    --count_;
+    return true;
+  }
+  for (auto item = more_.begin(); item != more_.end(); ++item) {
+    if (item->element == element) {
+      more_.erase(item);
+      --count_;
+      return true;
+    }
+  }
+  return false;
+}
+
 std::vector<Document::NamedItem> Document::NamedItemsOf(const InternedString& name) const {
   std::vector<NamedItem> items;
   if (name.IsNull()) return items;
   for (const auto* table : {&named_items_, &extra_named_items_}) {
     if (const auto* found = table->Find(name.record())) {
-      items.insert(items.end(), found->value.begin(), found->value.end());
+      found->value.ForEach([&items](const NamedItem& item) { items.push_back(item); });
     }
   }
   return items;

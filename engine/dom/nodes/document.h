@@ -837,7 +837,7 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // Tree bookkeeping.
   uint64_t tree_version() const { return tree_version_; }
   // The process-wide tree version moves on; this document keeps the new value.
-  void IncrementTreeVersion();
+  void IncrementTreeVersion() { tree_version_ = ++TreeVersionCounter(); }
   uint32_t connected_node_count() const { return connected_node_count_; }
   // The transition mode: 0 after construction; in modes 1 and 2 style changes start, cancel and
   // finish no transitions.
@@ -943,7 +943,10 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   // Tells every list of the all-lists set that attribute `name` (null: any) changed.
   void InvalidateNodeListCaches(const QualifiedName* name);
   // Whether a list of the invalidation type is registered (any type for `type` < 0).
-  bool HasLiveListsOfType(int32_t type) const;
+  // Optimization: inline, as every tree change asks and most documents never had a list.
+  bool HasLiveListsOfType(int32_t type) const {
+    return had_live_lists_ && HasRegisteredLiveListsOfType(type);
+  }
   // Whether live lists exist whose invalidation type follows a change of `name` (null: whether
   // any live list exists).
   bool ShouldInvalidateNodeListCaches(const QualifiedName* name) const;
@@ -1388,6 +1391,8 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   GcPointerHashSet<LiveListBase> live_lists_[9];
   // Whether a live list was ever registered: until one is, a tree change has no sets to look at.
   bool had_live_lists_ = false;
+  // HasLiveListsOfType once a list was registered: looks at the sets.
+  bool HasRegisteredLiveListsOfType(int32_t type) const;
 
   std::string url_;
   // The base target and design mode (the base URL and what it is computed from are with the
@@ -1401,7 +1406,35 @@ class Document : public ParentNode, public NodeScope, public ExecutionContext {
   std::string text_;
   bool scripts_enabled_ = true;
   int32_t parser_line_ = -1;
-  using NamedItemTable = InternedStringHashMap<std::vector<NamedItem>>;
+  // The elements of one name, in the order they were added. Optimization: most names have one
+  // element, which is kept inline without a vector of its own; the others follow in a vector. The
+  // list is moved bytewise when its table grows.
+  class NamedItemList {
+   public:
+    void Append(const NamedItem& item) {
+      if (count_ == 0) {
+        first_ = item;
+      } else {
+        more_.push_back(item);
+      }
+      ++count_;
+    }
+    // Removes the first entry of `element`; true when there was one.
+    bool Remove(WrappableObject* element);
+    bool empty() const { return count_ == 0; }
+    template <typename Visit>
+    void ForEach(Visit visit) const {
+      if (count_ == 0) return;
+      visit(first_);
+      for (const NamedItem& item : more_) visit(item);
+    }
+
+   private:
+    NamedItem first_;
+    std::vector<NamedItem> more_;
+    uint32_t count_ = 0;
+  };
+  using NamedItemTable = InternedStringHashMap<NamedItemList>;
   NamedItemTable named_items_;
   NamedItemTable extra_named_items_;
   std::map<uint16_t, int32_t> feature_uses_;

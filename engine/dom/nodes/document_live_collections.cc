@@ -129,8 +129,7 @@ void Document::InvalidateNodeListCaches(const QualifiedName* name) {
       [&](auto& bucket) { hooks.list_invalidate_for_attribute(bucket.key, name); });
 }
 
-bool Document::HasLiveListsOfType(int32_t type) const {
-  if (!had_live_lists_) return false;
+bool Document::HasRegisteredLiveListsOfType(int32_t type) const {
   if (type >= 0) return live_lists_[1 + type].size() != 0;
   for (uint32_t i = 1; i < 9; ++i) {
     if (live_lists_[i].size() != 0) return true;

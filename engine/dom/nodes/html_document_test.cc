@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/dom/names/dom_names.h"
 #include "engine/dom/nodes/document.h"
 #include "engine/dom/nodes/test/dom_test_support.h"
@@ -60,6 +62,46 @@ TEST_F(HtmlDocumentTest, NamedItemsOfCharactersPastSixteenBitsAreFoundByTheirUtf
   EXPECT_FALSE(document()->HasNamedItem(utf8));
   EXPECT_FALSE(document()->HasExtraNamedItem(utf8));
   EXPECT_EQ(html->id_named_item_counts().size(), 0u);
+}
+
+// The entries of one name keep the order they came in whichever of them goes (the first one
+// too, which is kept apart from the others), an element that has no entry removes nothing, and
+// the name goes with its last entry.
+TEST_F(HtmlDocumentTest, NamedItemsOfOneNameKeepTheirOrderThroughRemovals) {
+  Element* a = NewElement("img");
+  Element* b = NewElement("img");
+  Element* c = NewElement("img");
+  const InternedString name("pic");
+  auto elements = [&] {
+    std::vector<WrappableObject*> found;
+    for (const Document::NamedItem& item : document()->NamedItemsOf(name)) {
+      found.push_back(item.element);
+    }
+    return found;
+  };
+  using List = std::vector<WrappableObject*>;
+  document()->AddNamedItem(name, a, nullptr);
+  document()->AddNamedItem(name, b, nullptr);
+  document()->AddNamedItem(name, c, nullptr);
+  EXPECT_EQ(elements(), (List{a, b, c}));
+  document()->RemoveNamedItem(name, a);
+  EXPECT_EQ(elements(), (List{b, c}));
+  document()->AddNamedItem(name, a, nullptr);
+  document()->RemoveNamedItem(name, c);
+  EXPECT_EQ(elements(), (List{b, a}));
+  document()->RemoveNamedItem(name, c);
+  EXPECT_EQ(elements(), (List{b, a}));
+  document()->RemoveNamedItem(name, b);
+  document()->RemoveNamedItem(name, a);
+  EXPECT_FALSE(document()->HasNamedItem(name));
+  EXPECT_TRUE(elements().empty());
+  // An id's entries live apart from the names' and are kept alike.
+  document()->AddExtraNamedItem(name, a);
+  document()->AddExtraNamedItem(name, b);
+  document()->RemoveExtraNamedItem(name, a);
+  EXPECT_EQ(elements(), (List{b}));
+  document()->RemoveExtraNamedItem(name, b);
+  EXPECT_FALSE(document()->HasExtraNamedItem(name));
 }
 
 TEST_F(HtmlDocumentTest, OnlyPlainListedAttributeNamesCompareWithoutCase) {

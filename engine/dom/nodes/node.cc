@@ -32,23 +32,23 @@
 #include "runtime_base/trace/instance_counters.h"
 
 namespace engine {
+namespace internal {
+uint64_t g_tree_version = 0;
+}  // namespace internal
+
 namespace {
 
-uint64_t g_tree_version = 0;
 int32_t g_view_update_suspend_count = 0;
 
 }  // namespace
 
-NodeLayoutData* EmptyNodeData() {
-  static NodeLayoutData empty;
-  return &empty;
-}
+namespace internal {
+NodeLayoutData g_empty_node_data;
+}  // namespace internal
 
 uint32_t LiveNodeCount() {
   return static_cast<uint32_t>(runtime_base::ReadInstanceCounter(runtime_base::kNodeInstances));
 }
-
-uint64_t& TreeVersionCounter() { return g_tree_version; }
 
 ViewUpdateSuspendScope::ViewUpdateSuspendScope() { ++g_view_update_suspend_count; }
 
@@ -61,11 +61,6 @@ ViewUpdateSuspendScope::~ViewUpdateSuspendScope() {
 int32_t ViewUpdateSuspendScope::Count() { return g_view_update_suspend_count; }
 
 // Node. -------------------------------------------------------------------------------------------
-
-Node::Node(NodeScope* scope, uint32_t flags)
-    : flags_(flags), scope_(scope), data_(EmptyNodeData()) {
-  runtime_base::RaiseInstanceCounter(runtime_base::kNodeInstances);
-}
 
 Node::~Node() {
   // With extra data, the layout record is the extra data's to free.

@@ -37,6 +37,7 @@
 #include "engine/dom/nodes/node_scope.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/layout/subpixel_geometry.h"
+#include "runtime_base/trace/instance_counters.h"
 
 namespace engine {
 
@@ -69,8 +70,13 @@ using MutationObserverInterests = std::vector<std::pair<MutationObserver*, uint3
 struct NodeLayoutData {
   LayoutNode* layout_node = nullptr;
 };
+namespace internal {
+extern NodeLayoutData g_empty_node_data;
+}  // namespace internal
+
 // The one shared record without a layout node that every node starts with.
-NodeLayoutData* EmptyNodeData();
+// Optimization: inline, as every node's constructor and destructor ask.
+inline NodeLayoutData* EmptyNodeData() { return &internal::g_empty_node_data; }
 
 // The number of nodes alive in the process (the live-instance counter of nodes).
 uint32_t LiveNodeCount();
@@ -488,7 +494,10 @@ class Node : public EventTarget {
   void InvalidateNodeListCachesInAncestors(const QualifiedName* name, Element* owner);
 
  protected:
-  Node(NodeScope* scope, uint32_t flags);
+  // Optimization: inline, so that the constructors of the node classes take it in.
+  Node(NodeScope* scope, uint32_t flags) : flags_(flags), scope_(scope), data_(EmptyNodeData()) {
+    runtime_base::RaiseInstanceCounter(runtime_base::kNodeInstances);
+  }
 
   // The node-level insertion and removal hooks (connected flag, connected-node count, shadow
   // flag, distribution marks).
@@ -669,8 +678,12 @@ class ViewUpdateSuspendScope {
   static int32_t Count();
 };
 
+namespace internal {
+extern uint64_t g_tree_version;
+}  // namespace internal
+
 // The tree version counter: bumped by every mutation; each document keeps its last value.
-uint64_t& TreeVersionCounter();
+inline uint64_t& TreeVersionCounter() { return internal::g_tree_version; }
 
 // The lowest common ancestor of `a` and `b` under `parent` (null when they have none).
 Node* CommonAncestorByParentFunction(Node* a, Node* b, Node* (*parent)(const Node*));

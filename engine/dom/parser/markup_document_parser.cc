@@ -248,14 +248,22 @@ void MarkupDocumentParser::PumpTokenizerIfPossible() {
 
 void MarkupDocumentParser::ConstructTreeFromToken() {
   tree_builder_->set_position(input_.CurrentLine(), input_.CurrentColumn());
-  runtime_base::TreeBuilderToken token(token_.get(), std::move(spare_attributes_));
-  // Character tokens are views of the token's characters; every other token owns its texts.
-  if (token.type != runtime_base::kCharacterToken) token_->Clear();
-  ++tree_construction_depth_;
-  tree_builder_->ConstructTree(&token);
-  --tree_construction_depth_;
-  token.attributes.clear();
-  spare_attributes_ = std::move(token.attributes);
+  if (tree_construction_depth_ != 0) {
+    // A token met while another is being put into the tree (markup written in by its work): the
+    // kept token is the outer one's, so this one is a token of its own.
+    runtime_base::TreeBuilderToken token(token_.get());
+    if (token.type != runtime_base::kCharacterToken) token_->Clear();
+    ++tree_construction_depth_;
+    tree_builder_->ConstructTree(&token);
+    --tree_construction_depth_;
+  } else {
+    built_token_.Refill(token_.get());
+    // Character tokens are views of the token's characters; every other token owns its texts.
+    if (built_token_.type != runtime_base::kCharacterToken) token_->Clear();
+    ++tree_construction_depth_;
+    tree_builder_->ConstructTree(&built_token_);
+    --tree_construction_depth_;
+  }
   CheckIfBodyStylesheetAdded();
   if (token_ && token_->type() != runtime_base::kUninitializedToken) token_->Clear();
 }

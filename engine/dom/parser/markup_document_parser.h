@@ -255,9 +255,10 @@ class MarkupDocumentParser final : public DocumentParser,
   runtime_base::ParserReentryPermit* permit_;
   runtime_base::MarkupParseErrors errors_;
   std::unique_ptr<runtime_base::MarkupToken> token_;
-  // Optimization: the attribute vector of the last tag token, emptied, so that tags reuse its room
-  // instead of allocating a vector each.
-  std::vector<runtime_base::MarkupAttribute> spare_attributes_;
+  // Optimization: the token the tree builder takes, filled in place for every token that is not
+  // nested in another's work, so that tags reuse its attribute room and no token is made and
+  // dropped per token.
+  runtime_base::TreeBuilderToken built_token_;
   std::unique_ptr<runtime_base::MarkupTokenizer> tokenizer_;
   std::unique_ptr<runtime_base::ParserScriptRunner> script_runner_;
   DomTreeSink sink_;
