@@ -1,7 +1,7 @@
 // Two views load the same page from a loopback server: one whose preferences give workers the
 // script runtime (nodeIntegrationInWorker) and one without. The page starts a dedicated worker
 // that tells it what it sees of the runtime's process object, then terminates it; a second worker
-// does the same and closes itself. The page reports each answer as a console line, printed here
+// does the same and closes itself, and a third is still running when the application quits. The page reports each answer as a console line, printed here
 // with the view's name, one JSON line each; then the application quits.
 'use strict';
 const http = require('http');
@@ -22,6 +22,9 @@ async function run() {
   worker.terminate();
   const closing = new Worker('closes.js');
   report({ closing: await next(closing) });
+  // Still running when the application quits (with the runtime, a timer of its loop too).
+  const staying = new Worker('stays.js');
+  report({ staying: await next(staying) });
   report({ done: true });
 }
 window.addEventListener('load', () => run().catch((error) => report({ error: String(error) })));
@@ -37,7 +40,13 @@ postMessage({
 });
 `;
 const closes = `postMessage(typeof process); close();`;
-const scripts = { '/sees.js': sees, '/closes.js': closes };
+// A worker without the runtime has no timers of its own.
+const stays = `
+if (typeof process === 'object') setInterval(() => {}, 1000);
+onmessage = () => {};
+postMessage(typeof process);
+`;
+const scripts = { '/sees.js': sees, '/closes.js': closes, '/stays.js': stays };
 
 const server = http.createServer((request, response) => {
   if (request.url === '/page.html') {
