@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/api/binding/binding_teardown.h"
 #include "app/api/binding/bound_method_dispatch.h"
 #include "app/api/binding/builtin_modules.h"
 #include "app/api/binding/collection_for_testing.h"
@@ -429,6 +430,10 @@ void PageRuntimeClient::ReleaseWorkerEnvironment(v8::Local<v8::Context> context)
   }
   runtime->Destroy();
   delete runtime;
+  // The worker's engine instance goes soon after its context: what the application's bindings
+  // keep for it goes now, on its own thread, so that a later instance at the same address finds
+  // none of it.
+  ReleaseBindingsOf(context->GetIsolate());
 }
 
 void PageRuntimeClient::OnPageNotificationA() { EmitOnLoopEnvironment(kDocumentStartEventName); }

@@ -149,7 +149,9 @@ class PageRuntimeClient : public PageProcessClient, private FrameScriptDelegate 
   // nothing. The engine runs one worker context per thread (a second one is a fatal trap).
   void SetUpWorkerEnvironment(v8::Local<v8::Context> context);
   // With the worker switch: the release event on the context's environment, if it has one, then
-  // the thread's WorkerRuntime is destroyed and freed. Otherwise nothing.
+  // the thread's WorkerRuntime is destroyed and freed, and the bindings kept for the context's
+  // engine instance are released (binding_teardown.h), as the instance goes after its context.
+  // Otherwise nothing.
   void ReleaseWorkerEnvironment(v8::Local<v8::Context> context);
 
   // A context qualifies for an environment when its frame is a page's main frame or shows a page

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/api/binding/binding_teardown.h"
 #include "app/api/process/script_runtime_start.h"
 #include "app/api/session/page_preferences.h"
 #include "app/api/worker_runtime.h"
@@ -59,6 +60,8 @@ struct WorkerRecord {
   bool had_environment = false;
   bool had_runtime = false;
   bool runtime_left = true;
+  // A template cached for the worker's instance was still there after the release.
+  bool bindings_left = true;
 };
 
 void Report(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -69,7 +72,8 @@ void Report(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 // As the engine runs a worker: a thread with its task loop, an engine instance registered with the
 // platform on a loop of the engine's own, a context, the client told of it; then `script` runs
-// and the thread's loop runs until a script calls quit(); the client is told the context goes.
+// and the thread's loop runs until a script calls quit(); the client is told the context goes;
+// the bindings kept for the instance are released before it is disposed of.
 WorkerRecord RunWorker(PageRuntimeClient* client, const std::string& script) {
   WorkerRecord record;
   std::thread worker([&] {
@@ -127,8 +131,15 @@ WorkerRecord RunWorker(PageRuntimeClient* client, const std::string& script) {
       } else {
         run.Run();
       }
+      // A template the bindings cache for the instance, as a module of the environment would.
+      static const char probe_key = 0;
+      StoreCachedTemplate(isolate, &probe_key, v8::FunctionTemplate::New(isolate));
       client->WillReleaseWorkerContext(context);
       record.runtime_left = FindWorkerRuntime() != nullptr;
+      record.bindings_left = !FindCachedTemplate(isolate, &probe_key).IsEmpty();
+      // What the client left goes with the instance, so that a later instance made at the same
+      // address finds nothing of this one.
+      ReleaseBindingsOf(isolate);
     }
     runtime_base::GetEnginePlatform()->UnregisterIsolate(isolate);
     isolate->Dispose();
@@ -167,6 +178,7 @@ TEST_F(PageRuntimeWorkerTest, AWorkerContextGetsAnEnvironmentDrivenByItsOwnThrea
   EXPECT_TRUE(record.had_environment);
   EXPECT_TRUE(record.had_runtime);
   EXPECT_FALSE(record.runtime_left) << "the record is freed with its context";
+  EXPECT_FALSE(record.bindings_left) << "the instance's bindings are released with its context";
   EXPECT_EQ(record.lines,
             (std::vector<std::string>{"worker true true", "missing: ", "drop", "freed"}));
 

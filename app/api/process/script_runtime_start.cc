@@ -2,6 +2,7 @@
 
 #include <node.h>
 
+#include <atomic>
 #include <memory>
 #include <utility>
 
@@ -9,12 +10,13 @@ namespace app {
 
 namespace {
 
-bool g_runtime_initialized = false;
+// Written once on the thread that starts the runtime; workers read it from their own threads.
+std::atomic<bool> g_runtime_initialized{false};
 
 }  // namespace
 
 bool InitializeScriptRuntime(std::string* error, std::vector<std::string> options) {
-  if (g_runtime_initialized) return true;
+  if (g_runtime_initialized.load(std::memory_order_acquire)) return true;
   std::vector<std::string> arguments = {"kiln"};
   for (std::string& option : options) arguments.push_back(std::move(option));
   std::unique_ptr<node::InitializationResult> result = node::InitializeOncePerProcess(
@@ -25,10 +27,12 @@ bool InitializeScriptRuntime(std::string* error, std::vector<std::string> option
     for (const std::string& message : result->errors()) *error += ": " + message;
     return false;
   }
-  g_runtime_initialized = true;
+  g_runtime_initialized.store(true, std::memory_order_release);
   return true;
 }
 
-bool IsScriptRuntimeInitialized() { return g_runtime_initialized; }
+bool IsScriptRuntimeInitialized() {
+  return g_runtime_initialized.load(std::memory_order_acquire);
+}
 
 }  // namespace app

@@ -19,6 +19,7 @@ namespace app {
 // False, with `*error` set, when the runtime refused to start. `options` are runtime options
 // after the program name (the main process passes its inspection options).
 bool InitializeScriptRuntime(std::string* error, std::vector<std::string> options = {});
+// Whether the runtime started in the process; any thread.
 bool IsScriptRuntimeInitialized();
 
 }  // namespace app

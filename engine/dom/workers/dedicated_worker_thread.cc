@@ -12,6 +12,7 @@
 #include "engine/bindings/compilation/script_compiler.h"
 #include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/conversions/binding_error_state.h"
+#include "engine/bindings/core/script_context_state.h"
 #include "engine/bindings/serialization/transfer_list.h"
 #include "engine/bindings/startup/engine_instance_starter.h"
 #include "engine/bindings/startup/script_engine_startup.h"
@@ -143,12 +144,27 @@ void SetWorkerThreadDebuggerMaker(WorkerThreadDebuggerMaker maker) {
   g_debugger_maker.store(maker, std::memory_order_release);
 }
 
-void DedicatedWorkerThread::DebugNotices::ContextCreated(ScriptContextState* context) {
+void DedicatedWorkerThread::ContextNotices::ContextCreated(ScriptContextState* context) {
   thread_->context_ready_ = true;
+  // The debugger first, so that it sees the scripts the observers run in the context too.
   if (thread_->debugger_ != nullptr) thread_->debugger_->ContextCreated(context);
+  if (thread_->document_observers_.empty()) return;
+  v8::Local<v8::Context> script_context = context->GetContext();
+  if (script_context.IsEmpty()) return;
+  for (runtime_base::DocumentObserver* observer : thread_->document_observers_) {
+    observer->DidCreateWorkerContext(script_context);
+  }
 }
 
-void DedicatedWorkerThread::DebugNotices::ContextWillBeDestroyed(ScriptContextState* context) {
+void DedicatedWorkerThread::ContextNotices::ContextWillBeDestroyed(ScriptContextState* context) {
+  if (!thread_->document_observers_.empty()) {
+    v8::Local<v8::Context> script_context = context->GetContext();
+    if (!script_context.IsEmpty()) {
+      for (runtime_base::DocumentObserver* observer : thread_->document_observers_) {
+        observer->WillReleaseWorkerContext(script_context);
+      }
+    }
+  }
   thread_->context_ready_ = false;
   if (thread_->debugger_ != nullptr) thread_->debugger_->ContextWillBeDestroyed(context);
 }
@@ -169,6 +185,10 @@ DedicatedWorkerThread::DedicatedWorkerThread(Parent* parent)
     : parent_(std::make_shared<ParentHolder>(ParentHolder{parent})) {
   KILN_CHECK(base::HasCurrentTaskRunner(), "a worker's parent needs a task loop");
   parent_runner_ = base::GetCurrentTaskRunner();
+  // The pages' observer list is their thread's: the worker keeps a copy of its own.
+  if (runtime_base::DocumentPages* pages = runtime_base::DocumentPages::Get()) {
+    document_observers_ = pages->observers();
+  }
 }
 
 DedicatedWorkerThread::~DedicatedWorkerThread() { Terminate(); }
@@ -389,9 +409,10 @@ void DedicatedWorkerThread::Run(std::string url, std::string source,
   {
     v8::Isolate::Scope isolate_scope(isolate);
     v8::HandleScope handles(isolate);
-    // The scope's context notices reach the thread's debugger once a session made one.
+    // The scope's context notices reach the thread's debugger once a session made one, and the
+    // page process's document observers.
     GcRootHandle<WorkerGlobalScope> scope(
-        WorkerGlobalScope::Create(isolate, url, kDedicatedWorkerScope, &debug_notices_));
+        WorkerGlobalScope::Create(isolate, url, kDedicatedWorkerScope, &context_notices_));
     scope_ = scope.Get();
     auto link = std::make_unique<WorkerMessageLink>(std::move(endpoint), scope.Get());
     WorkerMessageLink* parent_link = link.get();

@@ -18,7 +18,11 @@
 // dispatched there as "unhandledrejection" events. The thread is also its worker's debugger queue:
 // a client's session and messages posted to it run on the worker's thread, in the debugger the
 // inspection side makes there, and the session's answers reach the parent
-// (Parent::WorkerDebuggerMessage).
+// (Parent::WorkerDebuggerMessage). The page process's document observers (DocumentPages of
+// runtime_base/page) hear of the worker's script context on the worker's thread: once it is made,
+// before any of the worker's scripts runs, and before it goes (DidCreateWorkerContext,
+// WillReleaseWorkerContext). The list is taken on the parent's thread when the worker is made, so
+// the worker thread never reads the pages' own list; those observers must outlive the thread.
 
 #ifndef ENGINE_DOM_WORKERS_DEDICATED_WORKER_THREAD_H_
 #define ENGINE_DOM_WORKERS_DEDICATED_WORKER_THREAD_H_
@@ -33,6 +37,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/memory/ref_counted_object.h"
 #include "base/tasks/task_runner.h"
@@ -42,6 +47,7 @@
 #include "engine/dom/workers/worker_global_scope.h"
 #include "engine/heap/ref_string.h"
 #include "runtime_base/ipc/message_channel_endpoint.h"
+#include "runtime_base/page/document_page.h"
 
 namespace base {
 class LoopRun;
@@ -187,10 +193,11 @@ class DedicatedWorkerThread final : public WorkerDebuggerQueue {
     std::string text;  // UTF-8 (a message's)
   };
   class ErrorForwarder;
-  // Passes the scope's context notices to the debugger, once there is one.
-  class DebugNotices final : public WorkerDebugNotifier {
+  // Passes the scope's context notices to the debugger, once there is one, and to the page
+  // process's document observers.
+  class ContextNotices final : public WorkerDebugNotifier {
    public:
-    explicit DebugNotices(DedicatedWorkerThread* thread) : thread_(thread) {}
+    explicit ContextNotices(DedicatedWorkerThread* thread) : thread_(thread) {}
     void ContextCreated(ScriptContextState* context) override;
     void ContextWillBeDestroyed(ScriptContextState* context) override;
 
@@ -227,8 +234,11 @@ class DedicatedWorkerThread final : public WorkerDebuggerQueue {
   std::mutex debugger_lock_;
   std::condition_variable debugger_posted_;
   std::deque<DebuggerCommand> debugger_commands_;
+  // The page process's document observers, taken on the parent's thread when the worker was made;
+  // read on the worker's thread only after that.
+  std::vector<runtime_base::DocumentObserver*> document_observers_;
   // Worker thread only: the debugger (made at the first session) and what it needs.
-  DebugNotices debug_notices_{this};
+  ContextNotices context_notices_{this};
   WorkerGlobalScope* scope_ = nullptr;
   std::unique_ptr<WorkerThreadDebugger> debugger_;
   bool paused_in_debugger_ = false;

@@ -7,6 +7,7 @@
 
 #include <future>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "base/callback/bind.h"
 #include "base/tasks/task_loop.h"
 #include "base/tasks/task_runner_handle.h"
+#include "engine/bindings/contexts/script_context_owner.h"
 #include "engine/bindings/startup/engine_instance_starter.h"
 #include "engine/dom/events/error_event_creation.h"
 #include "engine/dom/events/event_stand_ins.h"
@@ -35,6 +37,8 @@
 #include "engine/html/console/console_message_client.h"
 #include "engine/html/window/dedicated_worker.h"
 #include "engine/testing/script_fetch_answers.h"
+#include "runtime_base/page/document_page.h"
+#include "runtime_base/page/page_script_engine.h"
 #include "runtime_base/url/security_origin.h"
 
 namespace engine {
@@ -130,6 +134,69 @@ TEST_F(DedicatedWorkerFrameTest, MessagesGoBothWaysAndTheWorkerHasItsOwnGlobal) 
   EXPECT_EQ(RunInFrame(frame, "log.join(' ')"),
             "\"started\" {\"got\":{\"n\":21},\"twice\":42,\"self\":true,\"window\":\"undefined\"}");
   RunInFrame(frame, "w.terminate()");
+}
+
+// Hears the worker contexts of the page process's document observers, as a client of the pages
+// does: whether on the worker's thread, and whether the released context is the one made.
+class WorkerContextRecorder final : public runtime_base::DocumentObserver {
+ public:
+  void DidCreateWorkerContext(v8::Local<v8::Context> context) override {
+    v8::Isolate* isolate = context->GetIsolate();
+    // Seen by the worker's script only when the notice came before it ran.
+    context->Global()
+        ->Set(context, v8::String::NewFromUtf8Literal(isolate, "observed"), v8::True(isolate))
+        .Check();
+    Record("made", context);
+  }
+  void WillReleaseWorkerContext(v8::Local<v8::Context> context) override {
+    v8::Isolate* isolate = context->GetIsolate();
+    v8::Local<v8::Value> mark;
+    const bool marked =
+        context->Global()
+            ->Get(context, v8::String::NewFromUtf8Literal(isolate, "observed"))
+            .ToLocal(&mark) &&
+        mark->IsTrue();
+    Record(marked ? "released" : "released another", context);
+  }
+
+  std::vector<std::string> events() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return events_;
+  }
+
+ private:
+  void Record(const std::string& what, v8::Local<v8::Context> context) {
+    const bool own_thread = std::this_thread::get_id() != main_thread_;
+    const bool current = context->GetIsolate()->GetCurrentContext() == context;
+    std::lock_guard<std::mutex> hold(lock_);
+    events_.push_back(what + (own_thread ? " on the worker's thread" : " on the main thread") +
+                      (current ? "" : ", not entered"));
+  }
+
+  const std::thread::id main_thread_ = std::this_thread::get_id();
+  std::mutex lock_;
+  std::vector<std::string> events_;
+};
+
+TEST_F(DedicatedWorkerFrameTest, ThePagesObserversHearOfAWorkersContextOnItsThread) {
+  scripts_["https://a.example/observed.js"] = "postMessage(typeof observed);";
+  InProcessFrame* frame = Load();
+  runtime_base::PageScriptEngine::AdoptInstance(MainEngineInstance());
+  {
+    runtime_base::DocumentPages pages(nullptr);
+    WorkerContextRecorder recorder;
+    pages.AddObserver(&recorder);
+    RunInFrame(frame, "var w = new Worker('observed.js'); w.onmessage = (e) => log.push(e.data);");
+    ASSERT_TRUE(RunUntil(frame, "log.length == 1"));
+    EXPECT_EQ(RunInFrame(frame, "log.join()"), "boolean");
+    // Terminating joins the thread: its context went meanwhile.
+    RunInFrame(frame, "w.terminate()");
+    EXPECT_EQ(recorder.events(),
+              (std::vector<std::string>{"made on the worker's thread",
+                                        "released on the worker's thread"}));
+    pages.RemoveObserver(&recorder);
+  }
+  runtime_base::PageScriptEngine::AdoptInstance(nullptr);
 }
 
 TEST_F(DedicatedWorkerFrameTest, AWorkerThatClosesItselfHandlesNoFurtherMessages) {
