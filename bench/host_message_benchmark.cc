@@ -188,6 +188,14 @@ bool WriteFully(int socket, const char* bytes, size_t size) {
   return true;
 }
 
+// After the round trips on `socket`: the counters, and the end of the stream.
+void EndRoundTrips(benchmark::State& state, int64_t switches_before, int socket) {
+  CountSwitches(state, switches_before);
+  state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
+  shutdown(socket, SHUT_RDWR);
+  close(socket);
+}
+
 // Writes `size` bytes on `socket` and reads as many back, per iteration; then ends the stream.
 void PingPongs(benchmark::State& state, int socket, size_t size) {
   std::string payload(size, 'p');
@@ -199,10 +207,7 @@ void PingPongs(benchmark::State& state, int socket, size_t size) {
       break;
     }
   }
-  CountSwitches(state, switches);
-  state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
-  shutdown(socket, SHUT_RDWR);
-  close(socket);
+  EndRoundTrips(state, switches, socket);
 }
 
 void BM_PlainSocketPingPong(benchmark::State& state) {
@@ -270,6 +275,25 @@ bool MakePair(int ends[2]) {
   return true;
 }
 
+// Starts a child with `switch_text` followed by its end of a new socket pair and `size`, the
+// length of the messages it answers; our end, or -1 (the state then says why).
+int StartSizedEchoChild(benchmark::State& state, const char* switch_text, size_t size,
+                        pid_t* child) {
+  int ends[2];
+  if (!MakePair(ends)) {
+    state.SkipWithError("socketpair");
+    return -1;
+  }
+  *child = StartChild(switch_text + std::to_string(ends[1]) + "," + std::to_string(size));
+  close(ends[1]);
+  if (*child == 0) {
+    close(ends[0]);
+    state.SkipWithError("the child did not start");
+    return -1;
+  }
+  return ends[0];
+}
+
 void BM_ChannelProcessRoundTrip(benchmark::State& state) {
   runtime_base::HostThreads threads;
   if (!threads.Start()) {
@@ -299,21 +323,11 @@ void BM_ChannelProcessRoundTrip(benchmark::State& state) {
 }
 
 void BM_PlainSocketProcessPingPong(benchmark::State& state) {
-  int ends[2];
-  if (!MakePair(ends)) {
-    state.SkipWithError("socketpair");
-    return;
-  }
   const size_t size = static_cast<size_t>(state.range(0)) + 4;  // with a length word
-  const pid_t child =
-      StartChild(kPlainEchoSwitch + std::to_string(ends[1]) + "," + std::to_string(size));
-  close(ends[1]);
-  if (child == 0) {
-    close(ends[0]);
-    state.SkipWithError("the child did not start");
-    return;
-  }
-  PingPongs(state, ends[0], size);
+  pid_t child = 0;
+  const int socket = StartSizedEchoChild(state, kPlainEchoSwitch, size, &child);
+  if (socket < 0) return;
+  PingPongs(state, socket, size);
   int status = 0;
   waitpid(child, &status, 0);
 }
@@ -383,21 +397,10 @@ int RunSameWaitsChild(int socket, size_t size) {
 }
 
 void BM_SameWaitsProcessRoundTrip(benchmark::State& state) {
-  int ends[2];
-  if (!MakePair(ends)) {
-    state.SkipWithError("socketpair");
-    return;
-  }
   const size_t size = static_cast<size_t>(state.range(0)) + 4;  // with a length word
-  const pid_t child =
-      StartChild(kSameWaitsSwitch + std::to_string(ends[1]) + "," + std::to_string(size));
-  close(ends[1]);
-  if (child == 0) {
-    close(ends[0]);
-    state.SkipWithError("the child did not start");
-    return;
-  }
-  const int socket = ends[0];
+  pid_t child = 0;
+  const int socket = StartSizedEchoChild(state, kSameWaitsSwitch, size, &child);
+  if (socket < 0) return;
   fcntl(socket, F_SETFL, fcntl(socket, F_GETFL) | O_NONBLOCK);
   // The I/O thread: its epoll set holds the socket (never ready while it is watched here: the
   // asker takes it out before each request and puts it back once the answer is read) and a stop
@@ -438,10 +441,7 @@ void BM_SameWaitsProcessRoundTrip(benchmark::State& state) {
       break;
     }
   }
-  CountSwitches(state, switches);
-  state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
-  shutdown(socket, SHUT_RDWR);
-  close(socket);
+  EndRoundTrips(state, switches, socket);
   int status = 0;
   waitpid(child, &status, 0);
   const uint64_t one = 1;
