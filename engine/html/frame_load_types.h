@@ -1,6 +1,6 @@
 // How a navigation treats the session history: a standard load adds an entry, a reload loads the
 // current entry again, and a replacing load takes the current entry's place. One numbering for
-// every part of the engine that passes a load type along.
+// everywhere in the engine that a load type is passed along.
 
 #ifndef ENGINE_HTML_FRAME_LOAD_TYPES_H_
 #define ENGINE_HTML_FRAME_LOAD_TYPES_H_

@@ -116,14 +116,14 @@ class CascadeEditTest : public FrameTest {
   int last_id_ = 0;
 };
 
-// Each part edit finds its rule by the exact range of the part: a selector range one space too
-// wide names no rule, a keyframe takes a new key and declarations but no selector. Successes
-// change the sheet's text in place; refusals leave it.
-TEST_F(CascadeEditTest, RulePartEditsFindTheirRuleByTheExactRange) {
+// Each edit of a rule's selector, key or declarations finds its rule by the exact range of that
+// text: a selector range one space too wide names no rule, a keyframe takes a new key and
+// declarations but no selector. Successes change the sheet's text in place; refusals leave it.
+TEST_F(CascadeEditTest, RuleTextEditsFindTheirRuleByTheExactRange) {
   Open("p { color: red } @keyframes k { from { color: blue } }");
   struct Case {
     const char* method;
-    const char* part;    // where the range starts
+    const char* target;  // where the range starts
     uint32_t extra;      // widened by this many characters
     const char* from;    // searched from here
     const char* body;    // the params after the range
@@ -143,10 +143,10 @@ TEST_F(CascadeEditTest, RulePartEditsFindTheirRuleByTheExactRange) {
        "div { color: red } @keyframes k { to { color: blue } }"},
   };
   for (const Case& c : cases) {
-    std::string range = RangeOf(Text(), c.part, c.extra, c.from);
+    std::string range = RangeOf(Text(), c.target, c.extra, c.from);
     std::string reply = Send(c.method, SheetParams(R"("range":)" + range + "," + c.body));
-    EXPECT_TRUE(Contains(reply, c.answer)) << c.method << " " << c.part << ": " << reply;
-    EXPECT_EQ(Text(), c.text) << c.method << " " << c.part;
+    EXPECT_TRUE(Contains(reply, c.answer)) << c.method << " " << c.target << ": " << reply;
+    EXPECT_EQ(Text(), c.text) << c.method << " " << c.target;
   }
   // Declarations of a keyframe, by its body's range.
   std::string text = Text();
@@ -224,7 +224,7 @@ TEST_F(CascadeEditTest, ADeclarationBatchAppliesWholeOrNotAtAll) {
 }
 
 // An element's style attribute is a sheet for the whole-text edit (undone with the rest), not for
-// the edits of rule parts.
+// the edits of a rule's selector, key or declarations.
 TEST_F(CascadeEditTest, AStyleAttributeTakesWholeTextEditsOnly) {
   Open("p { color: red }");
   // Ids in tree order: the document, doctype, html, head, style, its text, body, p (8).

@@ -191,9 +191,11 @@ TEST_F(CascadePageTest, MediaResultsAndArrivedFontsSignalTheTool) {
   EXPECT_EQ(signals("secondChangeSignal"), 1u);
 }
 
-size_t Count(const std::string& text, const std::string& part) {
+size_t Count(const std::string& text, const std::string& wanted) {
   size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  for (size_t at = text.find(wanted); at != std::string::npos; at = text.find(wanted, at + 1)) {
+    ++count;
+  }
   return count;
 }
 

@@ -465,11 +465,11 @@ class CascadeImportTest : public CascadeSessionTest {
     session_->DispatchMessage(message);
     runner_->RunUntilIdle();
   }
-  // The sent messages that contain `part`.
-  std::vector<std::string> SentWith(const std::string& part) const {
+  // The sent messages that contain `wanted`.
+  std::vector<std::string> SentWith(const std::string& wanted) const {
     std::vector<std::string> out;
     for (const std::string& text : sent_) {
-      if (Contains(text, part)) out.push_back(text);
+      if (Contains(text, wanted)) out.push_back(text);
     }
     return out;
   }
