@@ -72,6 +72,25 @@ LargeSpareBlocks& LargeSpares() {
   return *large;
 }
 
+// Blocks of 1 to 16 KiB are kept process-wide too, a few of them: a message of a kilobyte or two
+// is typically made on the thread that reads a channel and released on the thread that handles
+// it, and given back to the allocator there, each such block costs the reading thread a slow
+// allocation (the allocator's cache of small blocks is per thread and does not reach that size).
+constexpr uint64_t kMediumSpareMinimum = 1024;
+constexpr int kMediumSpareCount = 4;
+
+struct MediumSpareBlocks {
+  LockWord lock;
+  char* blocks[kMediumSpareCount] = {};
+  uint64_t sizes[kMediumSpareCount] = {};
+};
+
+// Never destroyed: buffers may be released during exit.
+MediumSpareBlocks& MediumSpares() {
+  static MediumSpareBlocks* const medium = new MediumSpareBlocks;
+  return *medium;
+}
+
 // The smallest of `count` kept blocks of at least `size` bytes, removed from the list with its
 // size in `*block_size`; null when none fits.
 char* TakeBestFit(char** blocks, uint64_t* sizes, int count, uint64_t size,
@@ -105,6 +124,11 @@ char* KeepInPlaceOfSmallest(char** blocks, uint64_t* sizes, int count, char* blo
 // The smallest kept block of at least `size` bytes, taken from the thread's spares or the
 // process's large ones, with its size in `*block_size`; null when none fits.
 char* TakeSpareBlock(uint64_t size, uint64_t* block_size) {
+  if (size < kSpareMinimum) {
+    MediumSpareBlocks& medium = MediumSpares();
+    HeldLock held(&medium.lock);
+    return TakeBestFit(medium.blocks, medium.sizes, kMediumSpareCount, size, block_size);
+  }
   if (size <= kSpareMaximum && !spares_gone) {
     char* block = TakeBestFit(spares.blocks, spares.sizes, kSpareCount, size, block_size);
     if (block != nullptr) return block;
@@ -118,8 +142,18 @@ char* TakeSpareBlock(uint64_t size, uint64_t* block_size) {
 // large to hold on to, in place of a smaller kept one if need be; frees it otherwise.
 void ReleaseBlock(char* block, uint64_t size) {
   if (block == nullptr) return;
-  if (size < kSpareMinimum || size > kLargeSpareMaximum) {
+  if (size < kMediumSpareMinimum || size > kLargeSpareMaximum) {
     free(block);
+    return;
+  }
+  if (size < kSpareMinimum) {
+    char* released;
+    {
+      MediumSpareBlocks& medium = MediumSpares();
+      HeldLock held(&medium.lock);
+      released = KeepInPlaceOfSmallest(medium.blocks, medium.sizes, kMediumSpareCount, block, size);
+    }
+    free(released);
     return;
   }
   if (size <= kSpareMaximum) {
@@ -239,7 +273,7 @@ void MessageBuffer::Allocate(uint64_t capacity) {
   // The capacity stays the one asked for when a larger kept block serves it, so that growth
   // follows the same steps either way.
   uint64_t spare_size = 0;
-  char* spare = size >= kSpareMinimum ? TakeSpareBlock(size, &spare_size) : nullptr;
+  char* spare = size >= kMediumSpareMinimum ? TakeSpareBlock(size, &spare_size) : nullptr;
   capacity_ = capacity;
   if (spare == nullptr) {
     header_ = Reallocate(header_, size);
@@ -257,13 +291,6 @@ void MessageBuffer::Allocate(uint64_t capacity) {
 char* MessageBuffer::mutable_header() {
   KILN_CHECK(!is_view(), "a view is read-only");
   return header_;
-}
-
-uint32_t MessageBuffer::payload_size() const {
-  if (header_ == nullptr) return 0;
-  uint32_t size;
-  memcpy(&size, header_, sizeof(size));
-  return size;
 }
 
 void MessageBuffer::SetPayloadSize(uint32_t size) { memcpy(header_, &size, sizeof(size)); }

@@ -22,13 +22,16 @@
 // Allocation failure stops the process. A buffer belongs to one thread at a time. A thread keeps
 // up to two released blocks of 16 to 512 KiB for its next large buffers (freed when it ends), and
 // the process up to two larger ones (each at most the largest block released, at most 80 MiB),
-// so that messages made at every round trip do not fault their pages in each time.
+// so that messages made at every round trip do not fault their pages in each time; the process
+// also keeps up to four blocks of 1 to 16 KiB, which a message made on one thread and released on
+// another would otherwise cost a slow allocation each.
 
 #ifndef BASE_VALUES_MESSAGE_BUFFER_H_
 #define BASE_VALUES_MESSAGE_BUFFER_H_
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "base/text/string_span.h"
 
@@ -61,7 +64,12 @@ class MessageBuffer {
   uint64_t header_size() const { return header_size_; }
   const char* payload() const { return header_ == nullptr ? nullptr : header_ + header_size_; }
   // The first header field; 0 without a header.
-  uint32_t payload_size() const;
+  uint32_t payload_size() const {
+    if (header_ == nullptr) return 0;
+    uint32_t size;
+    memcpy(&size, header_, sizeof(size));
+    return size;
+  }
   // Header and payload: the bytes to copy the whole buffer.
   uint64_t total_size() const { return header_size_ + payload_size(); }
   uint64_t capacity() const { return capacity_; }

@@ -236,9 +236,14 @@ void ThreadQueue::Close() {
 }
 
 bool ThreadQueue::Peek(MSG* message, HWND filter, UINT first, UINT last, bool remove) {
-  DispatchSent();
-  std::lock_guard<std::mutex> lock(mutex_);
-  const std::int64_t now = TimerNowMilliseconds();
+  std::unique_lock<std::mutex> lock(mutex_);
+  // Optimization: the queue is locked once when nothing was sent to this thread, the usual case.
+  if (!sent_.empty()) {
+    lock.unlock();
+    DispatchSent();
+    lock.lock();
+  }
+  const std::int64_t now = TimerNowLocked();
   LookLocked(now);
   return TakeLocked(message, filter, first, last, remove, now);
 }
@@ -248,7 +253,7 @@ void ThreadQueue::Get(MSG* message, HWND filter, UINT first, UINT last) {
     DispatchSent();
     std::unique_lock<std::mutex> lock(mutex_);
     if (!sent_.empty()) continue;
-    const std::int64_t now = TimerNowMilliseconds();
+    const std::int64_t now = TimerNowLocked();
     LookLocked(now);
     if (TakeLocked(message, filter, first, last, /*remove=*/true, now)) return;
     const std::int64_t next_timer = NextTimerAfterLocked(now);
@@ -271,7 +276,7 @@ void ThreadQueue::Get(MSG* message, HWND filter, UINT first, UINT last) {
 
 DWORD ThreadQueue::Status(UINT flags) {
   std::lock_guard<std::mutex> lock(mutex_);
-  const std::int64_t now = TimerNowMilliseconds();
+  const std::int64_t now = TimerNowLocked();
   const UINT added = NewBitsLocked(now) & flags;
   const UINT present = CurrentBitsLocked(now) & flags;
   LookLocked(now);
@@ -280,12 +285,13 @@ DWORD ThreadQueue::Status(UINT flags) {
 
 DWORD ThreadQueue::Wait(DWORD milliseconds, DWORD wake_mask, bool input_available) {
   std::unique_lock<std::mutex> lock(mutex_);
-  const std::int64_t start = NowMilliseconds();
   const bool unlimited = milliseconds == kInfinite;
-  const std::int64_t deadline = start + static_cast<std::int64_t>(milliseconds);
+  const std::int64_t deadline =
+      unlimited ? 0 : NowMilliseconds() + static_cast<std::int64_t>(milliseconds);
   for (;;) {
-    const std::int64_t now = NowMilliseconds();
-    const std::int64_t timer_now = TimerNowMilliseconds();
+    // Optimization: a wait without a limit reads the clocks only for timers.
+    const std::int64_t now = unlimited && timers_.empty() ? kClockNotRead : NowMilliseconds();
+    const std::int64_t timer_now = TimerNowLocked();
     const UINT bits = input_available ? CurrentBitsLocked(timer_now) : NewBitsLocked(timer_now);
     if (bits & wake_mask) return kWaitObject0;
     if (!unlimited && now >= deadline) return kWaitTimeout;
@@ -322,8 +328,9 @@ DWORD ThreadQueue::WaitWithHandles(const HANDLE* handles, DWORD count, DWORD mil
     bool jump = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      now = NowMilliseconds();
-      const std::int64_t timer_now = TimerNowMilliseconds();
+      // Optimization: a wait without a limit reads the clocks only for timers.
+      now = unlimited && timers_.empty() ? kClockNotRead : NowMilliseconds();
+      const std::int64_t timer_now = TimerNowLocked();
       const UINT bits = input_available ? CurrentBitsLocked(timer_now) : NewBitsLocked(timer_now);
       if (bits & wake_mask) return kWaitObject0 + count;
       // Past the deadline the handles are still looked at once, without waiting, and the
@@ -444,8 +451,9 @@ bool ThreadQueue::TakeLocked(MSG* message, HWND filter, UINT first, UINT last, b
   }
   if (quit_pending_ && posted_.empty() && (filter == nullptr || filter == kThreadMessagesOnly) &&
       InRange(kWmQuit, first, last)) {
+    const std::int64_t time = now == kClockNotRead ? TimerNowMilliseconds() : now;
     *message =
-        MSG{nullptr, kWmQuit, static_cast<WPARAM>(quit_code_), 0, static_cast<DWORD>(now), {}};
+        MSG{nullptr, kWmQuit, static_cast<WPARAM>(quit_code_), 0, static_cast<DWORD>(time), {}};
     if (remove) quit_pending_ = false;
     return true;
   }
@@ -470,12 +478,21 @@ bool ThreadQueue::TakeLocked(MSG* message, HWND filter, UINT first, UINT last, b
 
 void ThreadQueue::LookLocked(std::int64_t now) {
   new_bits_ = 0;
-  last_look_ = now;
-  // Optimization: the real clock is read only for timers. Without any, the last real look is
-  // left as it was: a timer set later is due after both it and a fresh look, so it counts as new
-  // either way.
-  if (!timers_.empty()) last_real_look_ = NowMilliseconds();
   last_look_settings_ = VirtualClockSettings();
+  // Optimization: the clocks are read only for timers. A look without any saw no timer, so every
+  // timer due at a later look counts as new there: the window-timer look is set before every
+  // time, and the last real look is left as it was (a timer set later is due after both it and a
+  // fresh look, so it counts as new either way).
+  if (timers_.empty()) {
+    last_look_ = kBeforeEveryTime;
+    return;
+  }
+  last_look_ = now;
+  last_real_look_ = NowMilliseconds();
+}
+
+std::int64_t ThreadQueue::TimerNowLocked() const {
+  return timers_.empty() ? kClockNotRead : TimerNowMilliseconds();
 }
 
 UINT ThreadQueue::CurrentBitsLocked(std::int64_t now) const {

@@ -111,6 +111,12 @@ class ThreadQueue {
   };
 
   // All of these require mutex_ to be held.
+  // The window-timer clock's time, read only while the queue has timers (kClockNotRead
+  // otherwise): without timers no answer depends on it. Every use of `now` below takes either.
+  std::int64_t TimerNowLocked() const;
+  static constexpr std::int64_t kClockNotRead = INT64_MIN;
+  // The last window-timer look of a queue that had no timers then: before every timer's time.
+  static constexpr std::int64_t kBeforeEveryTime = INT64_MIN;
   bool TakeLocked(MSG* message, HWND filter, UINT first, UINT last, bool remove, std::int64_t now);
   void LookLocked(std::int64_t now);
   UINT CurrentBitsLocked(std::int64_t now) const;
