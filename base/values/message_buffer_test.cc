@@ -234,6 +234,32 @@ TEST(MessageBufferTest, LargeBlocksAreKeptForEveryThread) {
   }).join();
 }
 
+// Blocks of 1 to 16 KiB are kept for the whole process too: a message made on one thread and
+// released on another (a channel's reader and its handler) leaves its block to the next buffer of
+// that size on any thread, which keeps the capacity it asked for.
+TEST(MessageBufferTest, MediumBlocksAreKeptForEveryThread) {
+  const char* block = nullptr;
+  std::thread([&] {
+    MessageBuffer made;
+    made.ReserveBytes(3300);
+    block = made.header();
+  }).join();
+  std::thread([&] {
+    MessageBuffer buffer;
+    buffer.WriteInt32(9);
+    ASSERT_TRUE(buffer.WriteString8(std::string(3288, 'm')));
+    EXPECT_EQ(buffer.header(), block);
+    EXPECT_EQ(buffer.capacity(), 3328u);  // 3296 rounded up to 64: as without reuse
+    MessageReader reader(buffer);
+    int32_t first = 0;
+    std::string text;
+    ASSERT_TRUE(reader.NextInt32(&first));
+    ASSERT_TRUE(reader.NextString8(&text));
+    EXPECT_EQ(first, 9);
+    EXPECT_EQ(text, std::string(3288, 'm'));
+  }).join();
+}
+
 TEST(MessageBufferTest, ViewValidation) {
   struct Case {
     uint32_t size_word;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -15,6 +16,7 @@
 #include "win/kernel/handles.h"
 #include "win/desktop/input.h"
 #include "win/kernel/synch.h"
+#include "win/desktop/tick_clock.h"
 
 namespace win {
 namespace {
@@ -246,6 +248,27 @@ TEST_F(MessageQueueTest, TimersFireAsMessagesUntilKilled) {
   EXPECT_TRUE(KillTimer(window_, 42));
   EXPECT_FALSE(KillTimer(window_, 42));
   EXPECT_EQ(MsgWaitForMultipleObjectsEx(0, nullptr, 30, kQsAllInput, 0), kWaitTimeout);
+}
+
+// A timer set after the queue was looked at without any timer is new input once it falls due,
+// whatever clock the looks before were on: here the last look that saw a timer was on a virtual
+// clock far ahead of the real one.
+TEST_F(MessageQueueTest, ATimerSetAfterALookWithoutTimersIsNewInputOnceDue) {
+  const std::int64_t real_now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now().time_since_epoch())
+                                    .count();
+  UseVirtualClock(real_now + 1000000000);
+  ASSERT_EQ(SetTimer(window_, 7, 10, nullptr), 7u);
+  GetQueueStatus(kQsAllInput);
+  EXPECT_TRUE(KillTimer(window_, 7));
+  UseRealClock();
+  GetQueueStatus(kQsAllInput);
+  ASSERT_EQ(SetTimer(window_, 8, 10, nullptr), 8u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  EXPECT_EQ(GetQueueStatus(kQsTimer), (kQsTimer << 16) | kQsTimer);
+  // Looked at now, it is input already seen.
+  EXPECT_EQ(GetQueueStatus(kQsTimer), kQsTimer << 16);
+  EXPECT_TRUE(KillTimer(window_, 8));
 }
 
 TEST_F(MessageQueueTest, TimersNeedAWindowOfTheCallingThread) {
