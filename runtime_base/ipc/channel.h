@@ -77,6 +77,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "base/memory/ref_counted_object.h"
 #include "base/os/owned_os_handle.h"
@@ -261,9 +262,10 @@ class Channel final : public base::RefCountedObject,
   const std::string peer_name_;
   std::atomic<bool> closed_{false};
 
-  // Requests waiting for their replies, by id; any thread, under pending_lock_.
+  // Requests waiting for their replies (each in its sender's frame, with its id; a sender waits
+  // for one reply at a time, so the list is short); any thread, under pending_lock_.
   std::mutex pending_lock_;
-  std::map<uint32_t, std::shared_ptr<PendingReply>> pending_;
+  std::vector<PendingReply*> pending_;
   bool pending_closed_ = false;
   uint32_t last_request_id_ = 0;
 
