@@ -835,20 +835,22 @@ void Channel::ReadUntilAnswered(PendingReply* pending) {
     // While its request has bytes left to write, the sender waits for room to write them too.
     // Optimization: with nothing unwritten no request is partly written, and the lock is spared.
     const bool writing = unwritten_bytes_.load(std::memory_order_acquire) != 0 && SenderIsWriting();
-    pollfd ready[3] = {{socket, static_cast<short>(writing ? POLLIN | POLLOUT : POLLIN), 0},
-                       {static_cast<int>(closing_signal_.Get()), POLLIN, 0},
-                       {pending->wake, POLLIN, 0}};
-    const nfds_t count = pending->wake >= 0 ? 3 : 2;
+    // Optimization: a sender with its own eventfd does not watch the closing signal as well. The
+    // close settles every waiting request (FailPendingReplies), which raises that eventfd.
+    const bool own_wake = pending->wake >= 0;
+    pollfd ready[2] = {
+        {socket, static_cast<short>(writing ? POLLIN | POLLOUT : POLLIN), 0},
+        {own_wake ? pending->wake : static_cast<int>(closing_signal_.Get()), POLLIN, 0}};
     // Note: the sender sleeps at once. Looking for the reply without sleeping would hold a
     // processor that the peer, or the reader that answers it, may be waiting for on a busy
     // machine, and costs the round trip more than the wake-up it saves. It sleeps in poll, not
     // in a blocking read: a read's sleep is also ended when the peer takes the request and the
     // socket's room grows, a second wake-up per round trip that poll's wait for input skips.
-    const int polled = poll(ready, count, pending->wake >= 0 ? -1 : 10);
+    const int polled = poll(ready, 2, own_wake ? -1 : 10);
     if (polled < 0 && errno == EINTR) continue;
     // The channel closes (or the wait itself failed): the I/O thread settles the request.
-    if (polled < 0 || ready[1].revents != 0) return;
-    if (pending->wake >= 0 && ready[2].revents != 0) {
+    if (polled < 0 || (!own_wake && ready[1].revents != 0)) return;
+    if (own_wake && ready[1].revents != 0) {
       uint64_t ignored;
       while (read(pending->wake, &ignored, sizeof(ignored)) > 0) {
       }

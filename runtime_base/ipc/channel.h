@@ -291,8 +291,9 @@ class Channel final : public base::RefCountedObject,
 
   // Reading: the I/O thread, or a sender that waits for its reply and reads meanwhile; under
   // read_lock_, which is held only for reads that do not block. A waiting sender waits on the
-  // socket without the lock; closing_signal_ (raised for good when the channel closes) and its
-  // own thread's eventfd (raised when its request is settled by another thread's read) wake it.
+  // socket without the lock; its own thread's eventfd (raised when another thread settles its
+  // request, by a read or by the close) wakes it, or, for a sender without one, closing_signal_
+  // (raised for good when the channel closes).
   std::mutex read_lock_;
   std::unique_ptr<MessageFramer> framer_;
   bool read_ended_ = false;
