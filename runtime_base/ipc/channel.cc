@@ -205,10 +205,15 @@ bool Channel::Start() {
                                                                    base::RefPtr<Channel>(this)));
 }
 
+// A request waiting for its reply. It lives in its sender's frame: the sender returns only once
+// it has seen `done` under `lock`, and whoever settles it (Finish) touches it only under `lock`,
+// after taking it out of the channel's list, so it is never touched after the sender returned.
 struct Channel::PendingReply {
+  uint32_t id = 0;
   std::mutex lock;
   std::condition_variable ready;
-  bool done = false;
+  // Set under `lock`, read without it by a sender that looks now and then.
+  std::atomic<bool> done{false};
   std::unique_ptr<HostMessage> reply;
   // Set when the sender runs its loop while it waits: where to post the end of that run.
   base::RefPtr<base::TaskRunner> waiting_runner;
@@ -225,18 +230,19 @@ struct Channel::PendingReply {
     base::Callback<void()> end;
     {
       std::lock_guard<std::mutex> hold(lock);
-      if (done) return;
-      done = true;
+      if (done.load(std::memory_order_relaxed)) return;
       reply = std::move(answer);
-      runner = waiting_runner;
+      done.store(true, std::memory_order_release);
+      runner = std::move(waiting_runner);
       end = std::move(end_wait);
       if (wake >= 0 && std::this_thread::get_id() != waiter) {
         const uint64_t one = 1;
         ssize_t ignored = write(wake, &one, sizeof(one));
         (void)ignored;
       }
+      // Under the lock: the sender may return as soon as it is released.
+      ready.notify_all();
     }
-    ready.notify_all();
     if (runner && end) runner->PostTask(KILN_FROM_HERE, std::move(end));
   }
 };
@@ -259,7 +265,7 @@ bool Channel::Send(std::unique_ptr<HostMessage> message) {
 }
 
 bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
-  if (IsOnHostThread(kHostThreadIo)) {
+  if (io_runner_->IsCurrentSequence()) {
     KILN_LOG(base::kLogError) << "a request that waits for its reply from " << peer_name_
                               << " is not sent from the I/O thread";
     return false;
@@ -267,15 +273,15 @@ bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
   std::unique_ptr<ReplyReader> reader = request->TakeReplyReader();
   // The owner may let the channel go while this thread waits on it (and reads for it).
   base::RefPtr<Channel> keep(this);
-  auto pending = std::make_shared<PendingReply>();
+  PendingReply pending;
   base::TaskLoop* loop = base::GetCurrentTaskLoop();
   const bool pump = (request->flags() & kPumpWhileWaitingFlag) != 0 && loop != nullptr;
   if (!pump) {
     // One per thread, kept for its later requests: a thread waits for one reply at a time.
     thread_local base::OwnedOsHandle wake;
     if (!wake.IsValid()) wake.Set(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (wake.IsValid()) pending->wake = static_cast<int>(wake.Get());
-    pending->waiter = std::this_thread::get_id();
+    if (wake.IsValid()) pending.wake = static_cast<int>(wake.Get());
+    pending.waiter = std::this_thread::get_id();
   }
   // A sender that runs its loop reads nothing itself. When the listener's thread reads and this is
   // another thread, the reply must not wait for the listener's thread to come back to its loop:
@@ -284,11 +290,18 @@ bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
   {
     std::lock_guard<std::mutex> hold(pending_lock_);
     if (pending_closed_) return false;
+    const auto taken = [this](uint32_t id) {
+      for (const PendingReply* waiting : pending_) {
+        if (waiting->id == id) return true;
+      }
+      return false;
+    };
     do {
       last_request_id_ = (last_request_id_ + 1) & kRequestIdMask;
-    } while (last_request_id_ == 0 || pending_.count(last_request_id_) != 0);
+    } while (last_request_id_ == 0 || taken(last_request_id_));
+    pending.id = last_request_id_;
     request->set_request_id(last_request_id_);
-    pending_[last_request_id_] = pending;
+    pending_.push_back(&pending);
   }
   if (io_helps) ChangeIoReadRequests(1);
   // Before the request leaves, so that its reply cannot wake the I/O thread.
@@ -296,10 +309,21 @@ bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
   // A sender that waits on the socket writes what the socket does not take at once itself, as
   // it makes room, rather than hand it to the I/O thread.
   if (!Write(std::unique_ptr<HostMessage>(std::move(request)), /*sender_finishes=*/!pump)) {
-    pending->Finish(nullptr);
+    // Settled here unless a reader or the close took it first (that one settles it then).
+    bool listed = false;
+    {
+      std::lock_guard<std::mutex> hold(pending_lock_);
+      auto found = std::find(pending_.begin(), pending_.end(), &pending);
+      if (found != pending_.end()) {
+        *found = pending_.back();
+        pending_.pop_back();
+        listed = true;
+      }
+    }
+    if (listed) pending.Finish(nullptr);
   }
   if (!pump) {
-    ReadUntilAnswered(pending.get());
+    ReadUntilAnswered(&pending);
     HandSendersWriteToIo();
     ChangeOwnReplyReaders(-1);
   }
@@ -307,11 +331,11 @@ bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
     base::LoopRun run;
     bool answered;
     {
-      std::lock_guard<std::mutex> hold(pending->lock);
-      answered = pending->done;
+      std::lock_guard<std::mutex> hold(pending.lock);
+      answered = pending.done.load(std::memory_order_relaxed);
       if (!answered) {
-        pending->waiting_runner = loop->task_runner();
-        pending->end_wait = run.QuitCallback();
+        pending.waiting_runner = loop->task_runner();
+        pending.end_wait = run.QuitCallback();
       }
     }
     // Note: a reply that came before the quit callback was in place posted nothing to end the
@@ -325,9 +349,9 @@ bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
   }
   std::unique_ptr<HostMessage> reply;
   {
-    std::unique_lock<std::mutex> hold(pending->lock);
-    pending->ready.wait(hold, [&] { return pending->done; });
-    reply = std::move(pending->reply);
+    std::unique_lock<std::mutex> hold(pending.lock);
+    pending.ready.wait(hold, [&] { return pending.done.load(std::memory_order_relaxed); });
+    reply = std::move(pending.reply);
   }
   if (io_helps) ChangeIoReadRequests(-1);
   if (reply == nullptr || reply->is_reply_error()) return false;
@@ -335,26 +359,31 @@ bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
 }
 
 bool Channel::HandOverReply(std::unique_ptr<HostMessage>* reply) {
-  std::shared_ptr<PendingReply> pending;
+  PendingReply* pending = nullptr;
   {
+    const uint32_t id = (*reply)->request_id();
     std::lock_guard<std::mutex> hold(pending_lock_);
-    auto found = pending_.find((*reply)->request_id());
-    if (found == pending_.end()) return false;
-    pending = std::move(found->second);
-    pending_.erase(found);
+    for (PendingReply*& waiting : pending_) {
+      if (waiting->id != id) continue;
+      pending = waiting;
+      waiting = pending_.back();
+      pending_.pop_back();
+      break;
+    }
   }
+  if (pending == nullptr) return false;
   pending->Finish(std::move(*reply));
   return true;
 }
 
 void Channel::FailPendingReplies() {
-  std::map<uint32_t, std::shared_ptr<PendingReply>> failed;
+  std::vector<PendingReply*> failed;
   {
     std::lock_guard<std::mutex> hold(pending_lock_);
     pending_closed_ = true;
     failed.swap(pending_);
   }
-  for (auto& [id, pending] : failed) pending->Finish(nullptr);
+  for (PendingReply* pending : failed) pending->Finish(nullptr);
 }
 
 void Channel::Close() {
@@ -707,6 +736,8 @@ bool Channel::ContinueSendersWrite() {
 }
 
 void Channel::HandSendersWriteToIo() {
+  // Optimization: with nothing unwritten there is nothing to hand on, and the lock is spared.
+  if (unwritten_bytes_.load(std::memory_order_acquire) == 0) return;
   bool hand_over = false;
   {
     std::lock_guard<std::mutex> hold(write_lock_);
@@ -798,30 +829,28 @@ void Channel::ReadUntilAnswered(PendingReply* pending) {
   }
   std::string reason;
   for (;;) {
-    bool done;
-    {
-      std::lock_guard<std::mutex> answered(pending->lock);
-      done = pending->done;
-    }
-    // A request settled after that look raises the sender's own eventfd (each sender has its own,
+    // A request settled after this look raises the sender's own eventfd (each sender has its own,
     // so that no sender takes another's wake-up). Without one the wait looks again now and then.
-    if (done) return;
+    if (pending->done.load(std::memory_order_acquire)) return;
     // While its request has bytes left to write, the sender waits for room to write them too.
-    const bool writing = SenderIsWriting();
-    pollfd ready[3] = {{socket, static_cast<short>(writing ? POLLIN | POLLOUT : POLLIN), 0},
-                       {static_cast<int>(closing_signal_.Get()), POLLIN, 0},
-                       {pending->wake, POLLIN, 0}};
-    const nfds_t count = pending->wake >= 0 ? 3 : 2;
+    // Optimization: with nothing unwritten no request is partly written, and the lock is spared.
+    const bool writing = unwritten_bytes_.load(std::memory_order_acquire) != 0 && SenderIsWriting();
+    // Optimization: a sender with its own eventfd does not watch the closing signal as well. The
+    // close settles every waiting request (FailPendingReplies), which raises that eventfd.
+    const bool own_wake = pending->wake >= 0;
+    pollfd ready[2] = {
+        {socket, static_cast<short>(writing ? POLLIN | POLLOUT : POLLIN), 0},
+        {own_wake ? pending->wake : static_cast<int>(closing_signal_.Get()), POLLIN, 0}};
     // Note: the sender sleeps at once. Looking for the reply without sleeping would hold a
     // processor that the peer, or the reader that answers it, may be waiting for on a busy
     // machine, and costs the round trip more than the wake-up it saves. It sleeps in poll, not
     // in a blocking read: a read's sleep is also ended when the peer takes the request and the
     // socket's room grows, a second wake-up per round trip that poll's wait for input skips.
-    const int polled = poll(ready, count, pending->wake >= 0 ? -1 : 10);
+    const int polled = poll(ready, 2, own_wake ? -1 : 10);
     if (polled < 0 && errno == EINTR) continue;
     // The channel closes (or the wait itself failed): the I/O thread settles the request.
-    if (polled < 0 || ready[1].revents != 0) return;
-    if (pending->wake >= 0 && ready[2].revents != 0) {
+    if (polled < 0 || (!own_wake && ready[1].revents != 0)) return;
+    if (own_wake && ready[1].revents != 0) {
       uint64_t ignored;
       while (read(pending->wake, &ignored, sizeof(ignored)) > 0) {
       }

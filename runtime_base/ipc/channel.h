@@ -77,6 +77,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "base/memory/ref_counted_object.h"
 #include "base/os/owned_os_handle.h"
@@ -261,9 +262,10 @@ class Channel final : public base::RefCountedObject,
   const std::string peer_name_;
   std::atomic<bool> closed_{false};
 
-  // Requests waiting for their replies, by id; any thread, under pending_lock_.
+  // Requests waiting for their replies (each in its sender's frame, with its id; a sender waits
+  // for one reply at a time, so the list is short); any thread, under pending_lock_.
   std::mutex pending_lock_;
-  std::map<uint32_t, std::shared_ptr<PendingReply>> pending_;
+  std::vector<PendingReply*> pending_;
   bool pending_closed_ = false;
   uint32_t last_request_id_ = 0;
 
@@ -289,8 +291,9 @@ class Channel final : public base::RefCountedObject,
 
   // Reading: the I/O thread, or a sender that waits for its reply and reads meanwhile; under
   // read_lock_, which is held only for reads that do not block. A waiting sender waits on the
-  // socket without the lock; closing_signal_ (raised for good when the channel closes) and its
-  // own thread's eventfd (raised when its request is settled by another thread's read) wake it.
+  // socket without the lock; its own thread's eventfd (raised when another thread settles its
+  // request, by a read or by the close) wakes it, or, for a sender without one, closing_signal_
+  // (raised for good when the channel closes).
   std::mutex read_lock_;
   std::unique_ptr<MessageFramer> framer_;
   bool read_ended_ = false;
