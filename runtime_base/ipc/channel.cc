@@ -265,7 +265,7 @@ bool Channel::Send(std::unique_ptr<HostMessage> message) {
 }
 
 bool Channel::SendAndWait(std::unique_ptr<SyncHostMessage> request) {
-  if (io_runner_->IsCurrentSequence()) {
+  if (io_runner_ && io_runner_->IsCurrentSequence()) {
     KILN_LOG(base::kLogError) << "a request that waits for its reply from " << peer_name_
                               << " is not sent from the I/O thread";
     return false;
