@@ -60,11 +60,15 @@ constexpr int kLargeSpareCount = 2;
 // exceed 64 MiB), and so much memory is not held on to for a rare one.
 constexpr uint64_t kLargeSpareMaximum = 80ull << 20;
 
-struct LargeSpareBlocks {
+// Blocks kept for the whole process, under their own lock.
+template <int kCount>
+struct SharedSpareBlocks {
   LockWord lock;
-  char* blocks[kLargeSpareCount] = {};
-  uint64_t sizes[kLargeSpareCount] = {};
+  char* blocks[kCount] = {};
+  uint64_t sizes[kCount] = {};
 };
+
+using LargeSpareBlocks = SharedSpareBlocks<kLargeSpareCount>;
 
 // Never destroyed: buffers may be released during exit.
 LargeSpareBlocks& LargeSpares() {
@@ -79,11 +83,7 @@ LargeSpareBlocks& LargeSpares() {
 constexpr uint64_t kMediumSpareMinimum = 1024;
 constexpr int kMediumSpareCount = 4;
 
-struct MediumSpareBlocks {
-  LockWord lock;
-  char* blocks[kMediumSpareCount] = {};
-  uint64_t sizes[kMediumSpareCount] = {};
-};
+using MediumSpareBlocks = SharedSpareBlocks<kMediumSpareCount>;
 
 // Never destroyed: buffers may be released during exit.
 MediumSpareBlocks& MediumSpares() {
